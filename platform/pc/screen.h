@@ -1,0 +1,50 @@
+// The PC's colour text screen: an 80 x 25 buffer of cells (CP437 character byte and
+// attribute byte), flushed to the terminal only when the program is about to wait, and
+// then only the cells that changed since the last flush.
+//
+// Attribute byte: bit 7 blink, bits 6-4 background (CGA 0-7), bits 3-0 foreground (CGA
+// 0-15). Colours go out as the 16 ANSI colours, or as the exact CGA RGB values when
+// COLORTERM says truecolor or 24bit.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/pc/terminal.h"
+
+namespace pc {
+
+inline constexpr int kColumns = 80;
+inline constexpr int kRows = 25;
+
+struct Cell {
+  std::uint8_t ch = ' ';
+  std::uint8_t attr = 0x07;
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+Cell cell(int row, int column);  // 1-based
+void set_cell(int row, int column, Cell c);
+// Rows top..bottom move up by one; the bottom row becomes blanks in `attr`.
+void scroll_up(int top, int bottom, std::uint8_t attr);
+// Fills rows top..bottom with blanks in `attr`.
+void fill_rows(int top, int bottom, std::uint8_t attr);
+
+enum class CursorShape { hidden, normal, insert };
+// Where the hardware cursor is shown (column 81 shows in column 80).
+void set_cursor(Position p);
+Position cursor();
+void set_cursor_shape(CursorShape shape);
+
+void set_border(int colour);  // the overscan colour: a terminal has none, kept for the record
+void beep();
+
+// Sends what changed since the last flush (and the cursor); takes the terminal on first use.
+// With standard output not a terminal, nothing is sent.
+void flush();
+
+// Writes bytes straight to standard output as DOS console output does (CR, LF, BEL act;
+// other bytes are written at the cursor as glyphs in the cell's attribute; writing past
+// the last row scrolls the whole screen). On a terminal the cells change too.
+void console_output(const char* bytes, std::size_t count);
+
+}  // namespace pc

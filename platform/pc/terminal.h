@@ -1,0 +1,45 @@
+// The Linux terminal that stands in for the PC's screen and keyboard: taking it over in
+// raw mode, handing it back as it was found (also after SIGTERM, SIGHUP and SIGINT from
+// outside), and stepping aside while a child program uses it.
+//
+// Nothing is taken until the first call of take(); a program that never draws leaves the
+// terminal alone.
+#pragma once
+
+#include <chrono>
+
+namespace pc {
+
+struct Position {
+  int row;     // 1-based
+  int column;  // 1-based
+  friend bool operator==(const Position&, const Position&) = default;
+};
+
+// Whether standard input / standard output is the terminal (a character device that is a tty).
+bool input_is_terminal();
+bool output_is_terminal();
+
+// Takes the terminal: raw mode (TCSANOW), signal handlers that hand it back, the kitty
+// keyboard protocol where the terminal answers for it, and the cursor position found
+// (CSI 6n, with a timeout after which row 1, column 1 is assumed). Idempotent.
+void take();
+bool taken();
+
+// Where the cursor stood when the terminal was taken.
+Position cursor_at_start();
+
+// Flushes the screen and restores the terminal's modes exactly as found; the screen's
+// contents stay. Idempotent; also safe from a signal handler path.
+void hand_back();
+
+// Around a child program: the screen is flushed, the terminal goes back to the modes
+// found at start (queued keys are kept), the kitty protocol is off, the cursor is shown in
+// the normal shape at `cursor`.
+void step_aside(Position cursor);
+// Raw mode again; returns the cursor position that the child left, read from the terminal
+// (CSI 6n; on no answer within `timeout`, column 1 of a new line is assumed). Bytes that
+// arrive meanwhile are kept as keys. The next flush repaints every cell.
+Position take_back(std::chrono::milliseconds timeout = std::chrono::milliseconds(400));
+
+}  // namespace pc

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds everything into build/ (or the folder given), installing what is missing first.
+# VERLINO_SANITIZE=ON builds with AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+dir=${1:-$top/build}
+"$top/scripts/install-deps.sh"
+cmake -S "$top" -B "$dir" -G Ninja -DVERLINO_SANITIZE="${VERLINO_SANITIZE:-OFF}" >/dev/null
+cmake --build "$dir"

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds and runs every test: once as built for use, once under AddressSanitizer and
+# UndefinedBehaviorSanitizer. Installs what is missing first.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+
+"$top/scripts/build.sh" "$top/build"
+VERLINO_SANITIZE=ON "$top/scripts/build.sh" "$top/build-sanitize"
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+status=0
+for dir in build build-sanitize; do
+  echo "== tests in $dir"
+  ctest --test-dir "$top/$dir" --output-on-failure -j "$jobs" --timeout 300 || status=1
+done
+exit $status

@@ -1,0 +1,78 @@
+// A test harness that runs a built program on a real 80 x 25 pseudo-terminal and reads
+// its screen back cell by cell through libvterm, as a user would see it.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pty_test {
+
+using namespace std::chrono_literals;
+
+struct Cell {
+  std::uint8_t ch;  // the CP437 byte whose glyph stands there (0x20 for an erased cell)
+  int fg;           // CGA colour 0-15, or -1 for the terminal's default
+  int bg;           // CGA colour 0-15, or -1 for the terminal's default
+  bool blink;
+};
+
+struct Cursor {
+  int row;     // 1-based
+  int column;  // 1-based
+  bool visible;
+};
+
+struct Options {
+  int rows = 25;
+  int columns = 80;
+  std::string cwd;                         // empty: the test's own
+  std::vector<std::string> env;            // NAME=VALUE added to (or replacing in) the test's environment
+  std::vector<std::string> unset_env;      // names removed from it
+  bool answer_cursor_queries = true;       // reply to CSI 6n
+  std::chrono::milliseconds reply_delay{0};  // hold each reply this long
+};
+
+class Terminal {
+ public:
+  Terminal(std::vector<std::string> argv, Options options = {});
+  ~Terminal();  // kills the program if it still runs
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  // Sends bytes exactly as a terminal would send them for keys.
+  void send(std::string_view bytes);
+
+  // Reads the program's output into the screen until `done` holds or `timeout` passes.
+  bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s);
+  // Waits until a row (1-based) contains `utf8` (the glyphs as UTF-8).
+  bool wait_for_text(int row, std::string_view utf8, std::chrono::milliseconds timeout = 5s);
+  // Waits until the screen contains `utf8` anywhere.
+  bool wait_for_text(std::string_view utf8, std::chrono::milliseconds timeout = 5s);
+  // Reads output until none has come for `quiet`.
+  void settle(std::chrono::milliseconds quiet = 50ms);
+
+  Cell cell(int row, int column) const;  // 1-based
+  std::string row_text(int row) const;   // the row's glyphs as UTF-8, trailing blanks kept
+  std::string row_cp437(int row) const;  // the row as CP437 bytes
+  Cursor cursor() const;
+  std::string dump() const;  // the screen with colours and cursor, for failure messages
+
+  // Every byte the program wrote so far, raw.
+  const std::string& output() const;
+
+  // Waits for the program to end; its exit code, or 128 + signal. -1 on timeout.
+  int wait_exit(std::chrono::milliseconds timeout = 10s);
+  bool running();
+  void signal(int signo);
+  int pid() const;
+
+ private:
+  struct Impl;
+  Impl* impl_;
+};
+
+}  // namespace pty_test
