@@ -13,10 +13,14 @@ namespace pty_test {
 
 using namespace std::chrono_literals;
 
+// A cell colour that is neither the default nor one of the 16 CGA colours (a 256-colour
+// index above 15, or a 24-bit colour that is not exactly a CGA one).
+inline constexpr int kNotCga = -2;
+
 struct Cell {
   std::uint8_t ch;  // the CP437 byte whose glyph stands there (0x20 for an erased cell)
-  int fg;           // CGA colour 0-15, or -1 for the terminal's default
-  int bg;           // CGA colour 0-15, or -1 for the terminal's default
+  int fg;           // CGA colour 0-15, -1 for the terminal's default, kNotCga for any other
+  int bg;           // CGA colour 0-15, -1 for the terminal's default, kNotCga for any other
   bool blink;
 };
 
@@ -26,14 +30,16 @@ struct Cursor {
   bool visible;
 };
 
+// The program gets the test's environment with TERM=xterm-256color and LANG=C.UTF-8, and
+// without LC_ALL, LC_CTYPE, LINES and COLUMNS, before `env` and `unset_env` apply.
 struct Options {
   int rows = 25;
   int columns = 80;
-  std::string cwd;                         // empty: the test's own
-  std::vector<std::string> env;            // NAME=VALUE added to (or replacing in) the test's environment
-  std::vector<std::string> unset_env;      // names removed from it
-  bool answer_cursor_queries = true;       // reply to CSI 6n
-  std::chrono::milliseconds reply_delay{0};  // hold each reply this long
+  std::string cwd;                           // empty: the test's own
+  std::vector<std::string> env;              // NAME=VALUE added to (or replacing in) the test's environment
+  std::vector<std::string> unset_env;        // names removed from it
+  bool answer_cursor_queries = true;         // reply to CSI 6n (other queries are always answered)
+  std::chrono::milliseconds reply_delay{0};  // hold each reply this long (while output is still read)
 };
 
 class Terminal {
@@ -63,6 +69,19 @@ class Terminal {
 
   // Every byte the program wrote so far, raw.
   const std::string& output() const;
+
+  // Whether the program has the alternate screen switched on now, and whether it ever did.
+  bool alternate_screen() const;
+  bool alternate_screen_used() const;
+
+  // The pseudo-terminal's line discipline settings, in the form `stty -g` prints, so that a
+  // test can compare them before and after the program.
+  std::string tty_modes() const;
+
+  // Changes the terminal's size as a user dragging the window would: the program gets SIGWINCH.
+  void resize(int rows, int columns);
+  int rows() const;
+  int columns() const;
 
   // Waits for the program to end; its exit code, or 128 + signal. -1 on timeout.
   int wait_exit(std::chrono::milliseconds timeout = 10s);

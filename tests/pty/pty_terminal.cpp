@@ -1,0 +1,503 @@
+#include "tests/pty/pty_terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+
+#include "platform/cp437/cp437.h"
+
+extern char** environ;
+
+namespace pty_test {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+[[noreturn]] void fail(const char* what) {
+  throw std::system_error(errno, std::generic_category(), what);
+}
+
+// libvterm numbers colours the ANSI way (red is bit 0); CGA puts blue in bit 0. Swapping the
+// red and blue bits converts either way.
+int swap_red_blue(int c) {
+  return (c & 8) | (c & 1) << 2 | (c & 2) | (c & 4) >> 2;
+}
+
+constexpr std::array<std::uint32_t, 16> kCgaRgb = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+int cga_colour(const VTermColor& c, bool is_default) {
+  if (is_default) return -1;
+  if (VTERM_COLOR_IS_INDEXED(&c)) return c.indexed.idx < 16 ? swap_red_blue(c.indexed.idx) : kNotCga;
+  const std::uint32_t rgb = std::uint32_t{c.rgb.red} << 16 | std::uint32_t{c.rgb.green} << 8 | c.rgb.blue;
+  for (int i = 0; i < 16; ++i)
+    if (kCgaRgb[static_cast<std::size_t>(i)] == rgb) return i;
+  return kNotCga;
+}
+
+// ESC [ row ; column R (or the DEC form with '?'): the reply to CSI 6n. libvterm hands each
+// reply to the output callback in one piece.
+bool is_cursor_report(std::string_view s) {
+  if (s.size() < 4 || s.substr(0, 2) != "\x1b[" || s.back() != 'R') return false;
+  for (char c : s.substr(2, s.size() - 3))
+    if (!(c == ';' || c == '?' || (c >= '0' && c <= '9'))) return false;
+  return true;
+}
+
+// The child's environment: the test's own, made to look like a UTF-8 xterm of the given size.
+std::vector<std::string> child_environment(const Options& o) {
+  std::vector<std::string> env;
+  auto remove = [&env](std::string_view name) {
+    std::erase_if(env, [name](const std::string& e) {
+      return e.size() > name.size() && e[name.size()] == '=' &&
+             std::string_view(e).substr(0, name.size()) == name;
+    });
+  };
+  auto put = [&](const std::string& entry) {
+    const auto eq = entry.find('=');
+    if (eq == std::string::npos) throw std::invalid_argument("environment entry without '=': " + entry);
+    remove(std::string_view(entry).substr(0, eq));
+    env.push_back(entry);
+  };
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  // LINES and COLUMNS would override the pty's size; LC_ALL and LC_CTYPE would override LANG.
+  for (auto name : {"LINES", "COLUMNS", "LC_ALL", "LC_CTYPE"}) remove(name);
+  put("TERM=xterm-256color");
+  put("LANG=C.UTF-8");
+  for (const auto& entry : o.env) put(entry);
+  for (const auto& name : o.unset_env) remove(name);
+  return env;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+  std::vector<char*> p;
+  for (auto& s : strings) p.push_back(s.data());
+  p.push_back(nullptr);
+  return p;
+}
+
+}  // namespace
+
+struct Terminal::Impl {
+  Options options;
+  pid_t pid = -1;
+  int master = -1;
+  VTerm* vt = nullptr;
+  VTermScreen* screen = nullptr;
+  VTermState* state = nullptr;
+  std::string output;
+  bool cursor_visible = true;
+  bool altscreen = false;
+  bool altscreen_used = false;
+  bool eof = false;  // the slave side is closed everywhere: no more output can come
+  int status = -1;   // the exit code once reaped
+  bool reaped = false;
+
+  struct Reply {
+    Clock::time_point due;
+    std::string bytes;
+  };
+  std::deque<Reply> replies;
+
+  static void on_output(const char* s, std::size_t len, void* user) {
+    auto* self = static_cast<Impl*>(user);
+    const std::string_view reply(s, len);
+    if (!self->options.answer_cursor_queries && is_cursor_report(reply)) return;
+    // Queued, never written here: libvterm is inside vterm_input_write, and a delayed reply
+    // must leave the reading loop running.
+    self->replies.push_back({Clock::now() + self->options.reply_delay, std::string(reply)});
+  }
+
+  static int on_termprop(VTermProp prop, VTermValue* val, void* user) {
+    auto* self = static_cast<Impl*>(user);
+    if (prop == VTERM_PROP_CURSORVISIBLE) self->cursor_visible = val->boolean;
+    if (prop == VTERM_PROP_ALTSCREEN) {
+      self->altscreen = val->boolean;
+      self->altscreen_used |= self->altscreen;
+    }
+    return 1;
+  }
+
+  void start_vterm() {
+    vt = vterm_new(options.rows, options.columns);
+    if (!vt) throw std::runtime_error("vterm_new failed");
+    vterm_set_utf8(vt, 1);
+    vterm_output_set_callback(vt, &Impl::on_output, this);
+    screen = vterm_obtain_screen(vt);
+    static const VTermScreenCallbacks callbacks = {
+        .damage = nullptr,
+        .moverect = nullptr,
+        .movecursor = nullptr,
+        .settermprop = &Impl::on_termprop,
+        .bell = nullptr,
+        .resize = nullptr,
+        .sb_pushline = nullptr,
+        .sb_popline = nullptr,
+    };
+    vterm_screen_set_callbacks(screen, &callbacks, this);
+    vterm_screen_enable_altscreen(screen, 1);
+    vterm_screen_reset(screen, 1);
+    state = vterm_obtain_state(vt);
+  }
+
+  void feed(const char* bytes, std::size_t n) {
+    output.append(bytes, n);
+    vterm_input_write(vt, bytes, n);
+  }
+
+  // Writes all of `bytes` to the program, reading its output meanwhile so that a program
+  // that writes before it reads cannot deadlock us. Once the terminal is closed on the
+  // program's side, nobody is left to read them: they are dropped, as a terminal would.
+  void write_all(std::string_view bytes) {
+    const auto deadline = Clock::now() + 5s;
+    while (!bytes.empty() && !eof) {
+      const ssize_t n = ::write(master, bytes.data(), bytes.size());
+      if (n > 0) {
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == EIO) {
+        read_available();  // collects the last output and notes the end
+        return;
+      }
+      if (n < 0 && errno != EAGAIN) fail("writing to the pseudo-terminal");
+      if (Clock::now() >= deadline) throw std::runtime_error("the program does not read its input");
+      pollfd p{master, POLLIN | POLLOUT, 0};
+      if (::poll(&p, 1, 10) > 0 && (p.revents & POLLIN)) read_available();
+    }
+  }
+
+  void send_due_replies() {
+    while (!replies.empty() && replies.front().due <= Clock::now()) {
+      const std::string bytes = std::move(replies.front().bytes);
+      replies.pop_front();
+      write_all(bytes);
+    }
+  }
+
+  // Reads what is there without waiting. Returns whether anything came.
+  bool read_available() {
+    bool any = false;
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = ::read(master, buffer, sizeof buffer);
+      if (n > 0) {
+        feed(buffer, static_cast<std::size_t>(n));
+        any = true;
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      // EIO: every slave descriptor is closed. (A read of 0 does not happen on a pty master.)
+      if (n == 0 || errno == EIO) {
+        eof = true;
+        replies.clear();  // nobody is left to read them
+      }
+      return any;
+    }
+  }
+
+  // Waits up to `wait` for output (less when a held reply falls due first), reads it and
+  // sends the replies that are due. Returns whether output came.
+  bool read_once(std::chrono::milliseconds wait) {
+    send_due_replies();
+    if (eof) return false;
+    auto until = Clock::now() + wait;
+    if (!replies.empty() && replies.front().due < until) until = replies.front().due;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
+    pollfd p{master, POLLIN, 0};
+    const int r = ::poll(&p, 1, static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0)));
+    if (r < 0 && errno != EINTR) fail("poll");
+    const bool any = r > 0 && read_available();
+    send_due_replies();
+    return any;
+  }
+
+  bool try_reap(int flags) {
+    if (reaped) return true;
+    int st = 0;
+    pid_t r;
+    do r = ::waitpid(pid, &st, flags);
+    while (r < 0 && errno == EINTR);
+    if (r != pid) return false;
+    reaped = true;
+    status = WIFEXITED(st) ? WEXITSTATUS(st) : WIFSIGNALED(st) ? 128 + WTERMSIG(st) : -1;
+    return true;
+  }
+
+  void check_position(int row, int column) const {
+    int rows = 0, columns = 0;
+    vterm_get_size(vt, &rows, &columns);
+    if (row < 1 || row > rows || column < 1 || column > columns)
+      throw std::out_of_range("no cell " + std::to_string(row) + "," + std::to_string(column) + " on a " +
+                              std::to_string(rows) + "x" + std::to_string(columns) + " screen");
+  }
+
+  VTermScreenCell raw_cell(int row, int column) const {
+    check_position(row, column);
+    VTermScreenCell c{};
+    vterm_screen_get_cell(screen, VTermPos{row - 1, column - 1}, &c);
+    return c;
+  }
+};
+
+Terminal::Terminal(std::vector<std::string> argv, Options options) : impl_(new Impl) {
+  if (argv.empty()) throw std::invalid_argument("no program to run");
+  impl_->options = std::move(options);
+  const Options& o = impl_->options;
+  try {
+    impl_->start_vterm();
+    // Everything the child needs is built before fork: after it, only async-signal-safe calls.
+    std::vector<std::string> env = child_environment(o);
+    std::vector<char*> envp = pointers(env);
+    std::vector<char*> args = pointers(argv);
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(o.rows);
+    size.ws_col = static_cast<unsigned short>(o.columns);
+    const char* cwd = o.cwd.empty() ? nullptr : o.cwd.c_str();
+
+    const pid_t pid = ::forkpty(&impl_->master, nullptr, nullptr, &size);
+    if (pid < 0) fail("forkpty");
+    if (pid == 0) {
+      // The program starts as from a login shell: no signal blocked or ignored that the
+      // test runner happened to block or ignore.
+      sigset_t none;
+      ::sigemptyset(&none);
+      ::sigprocmask(SIG_SETMASK, &none, nullptr);
+      struct sigaction dfl {};
+      dfl.sa_handler = SIG_DFL;
+      for (int s = 1; s < NSIG; ++s) ::sigaction(s, &dfl, nullptr);
+      if (cwd && ::chdir(cwd) != 0) {
+        ::perror(cwd);
+        ::_exit(127);
+      }
+      environ = envp.data();
+      ::execvp(args[0], args.data());
+      ::perror(args[0]);
+      ::_exit(127);
+    }
+    impl_->pid = pid;
+    ::fcntl(impl_->master, F_SETFD, FD_CLOEXEC);
+    ::fcntl(impl_->master, F_SETFL, ::fcntl(impl_->master, F_GETFL) | O_NONBLOCK);
+  } catch (...) {
+    if (impl_->vt) vterm_free(impl_->vt);
+    delete impl_;
+    throw;
+  }
+}
+
+Terminal::~Terminal() {
+  if (impl_->pid > 0 && !impl_->try_reap(WNOHANG)) {
+    ::kill(-impl_->pid, SIGKILL);  // the program's whole process group
+    ::kill(impl_->pid, SIGKILL);
+    impl_->try_reap(0);
+  }
+  if (impl_->master >= 0) ::close(impl_->master);
+  vterm_free(impl_->vt);
+  delete impl_;
+}
+
+void Terminal::send(std::string_view bytes) {
+  impl_->write_all(bytes);
+}
+
+bool Terminal::wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    if (done()) return true;
+    const auto now = Clock::now();
+    if (now >= deadline) return false;
+    if (impl_->eof) return false;  // nothing can change any more
+    impl_->read_once(std::chrono::ceil<std::chrono::milliseconds>(deadline - now));
+  }
+}
+
+bool Terminal::wait_for_text(int row, std::string_view utf8, std::chrono::milliseconds timeout) {
+  return wait_until([&] { return row_text(row).find(utf8) != std::string::npos; }, timeout);
+}
+
+bool Terminal::wait_for_text(std::string_view utf8, std::chrono::milliseconds timeout) {
+  return wait_until(
+      [&] {
+        for (int r = 1; r <= rows(); ++r)
+          if (row_text(r).find(utf8) != std::string::npos) return true;
+        return false;
+      },
+      timeout);
+}
+
+void Terminal::settle(std::chrono::milliseconds quiet) {
+  // Bounded, so that a program that never stops drawing fails the test instead of hanging it.
+  const auto deadline = Clock::now() + 10s;
+  auto last = Clock::now();
+  while (Clock::now() < deadline) {
+    const auto left = quiet - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - last);
+    if (left <= 0ms) return;
+    if (impl_->read_once(left)) last = Clock::now();
+    if (impl_->eof) return;
+  }
+}
+
+Cell Terminal::cell(int row, int column) const {
+  const VTermScreenCell c = impl_->raw_cell(row, column);
+  int ch = c.chars[0] == 0 ? 0x20 : cp437::from_code_point(static_cast<char32_t>(c.chars[0]));
+  if (ch < 0) ch = '?';
+  return Cell{static_cast<std::uint8_t>(ch), cga_colour(c.fg, VTERM_COLOR_IS_DEFAULT_FG(&c.fg)),
+              cga_colour(c.bg, VTERM_COLOR_IS_DEFAULT_BG(&c.bg)), c.attrs.blink != 0};
+}
+
+std::string Terminal::row_text(int row) const {
+  std::string text;
+  for (int col = 1; col <= columns(); ++col) {
+    const VTermScreenCell c = impl_->raw_cell(row, col);
+    if (c.chars[0] == static_cast<std::uint32_t>(-1)) continue;  // the right half of a wide glyph
+    if (c.chars[0] == 0) {
+      text += ' ';
+      continue;
+    }
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i]; ++i)
+      cp437::append_utf8(text, static_cast<char32_t>(c.chars[i]));
+  }
+  return text;
+}
+
+std::string Terminal::row_cp437(int row) const {
+  std::string bytes;
+  for (int col = 1; col <= columns(); ++col) bytes += static_cast<char>(cell(row, col).ch);
+  return bytes;
+}
+
+Cursor Terminal::cursor() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(impl_->state, &pos);
+  return Cursor{pos.row + 1, pos.col + 1, impl_->cursor_visible};
+}
+
+std::string Terminal::dump() const {
+  const Cursor c = cursor();
+  std::string out = std::to_string(rows()) + "x" + std::to_string(columns()) + " screen, cursor at " +
+                    std::to_string(c.row) + "," + std::to_string(c.column) +
+                    (c.visible ? " (visible)" : " (hidden)") +
+                    (impl_->altscreen ? ", alternate screen" : "") + "\n";
+  char label[16];
+  for (int r = 1; r <= rows(); ++r) {
+    std::snprintf(label, sizeof label, "%2d |", r);
+    out += label + row_text(r) + "|\n";
+  }
+  // One hex digit per cell; '.' the default colour, '?' a colour that is not CGA's.
+  auto digit = [](int colour) { return colour == -1 ? '.' : colour < 0 ? '?' : "0123456789ABCDEF"[colour]; };
+  out += "colours (fg, bg, * blink) of the rows that are not plain:\n";
+  for (int r = 1; r <= rows(); ++r) {
+    std::string fg, bg, blink;
+    bool plain = true;
+    for (int col = 1; col <= columns(); ++col) {
+      const Cell cl = cell(r, col);
+      fg += digit(cl.fg);
+      bg += digit(cl.bg);
+      blink += cl.blink ? '*' : ' ';
+      plain = plain && cl.fg == -1 && cl.bg == -1 && !cl.blink;
+    }
+    if (plain) continue;
+    std::snprintf(label, sizeof label, "%2d", r);
+    out += std::string(label) + "f|" + fg + "|\n" + label + "b|" + bg + "|\n";
+    if (blink.find('*') != std::string::npos) out += std::string(label) + "*|" + blink + "|\n";
+  }
+  return out;
+}
+
+const std::string& Terminal::output() const {
+  return impl_->output;
+}
+
+bool Terminal::alternate_screen() const {
+  return impl_->altscreen;
+}
+bool Terminal::alternate_screen_used() const {
+  return impl_->altscreen_used;
+}
+
+std::string Terminal::tty_modes() const {
+  // On Linux the master answers for the slave's line discipline.
+  termios t{};
+  if (::tcgetattr(impl_->master, &t) != 0) fail("tcgetattr");
+  char part[64];
+  std::snprintf(part, sizeof part, "%lx:%lx:%lx:%lx", static_cast<unsigned long>(t.c_iflag),
+                static_cast<unsigned long>(t.c_oflag), static_cast<unsigned long>(t.c_cflag),
+                static_cast<unsigned long>(t.c_lflag));
+  std::string modes = part;
+  for (const cc_t cc : t.c_cc) {
+    std::snprintf(part, sizeof part, ":%lx", static_cast<unsigned long>(cc));
+    modes += part;
+  }
+  return modes;
+}
+
+void Terminal::resize(int rows, int columns) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  vterm_set_size(impl_->vt, rows, columns);
+  // The kernel sends SIGWINCH to the terminal's foreground process group itself.
+  if (::ioctl(impl_->master, TIOCSWINSZ, &size) != 0) fail("TIOCSWINSZ");
+}
+
+int Terminal::rows() const {
+  int r = 0, c = 0;
+  vterm_get_size(impl_->vt, &r, &c);
+  return r;
+}
+
+int Terminal::columns() const {
+  int r = 0, c = 0;
+  vterm_get_size(impl_->vt, &r, &c);
+  return c;
+}
+
+int Terminal::wait_exit(std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (!impl_->try_reap(WNOHANG)) {
+    const auto now = Clock::now();
+    if (now >= deadline) return -1;
+    if (impl_->eof)
+      std::this_thread::sleep_for(1ms);  // output is closed; the program is about to end
+    else
+      impl_->read_once(std::min(10ms, std::chrono::ceil<std::chrono::milliseconds>(deadline - now)));
+  }
+  // Collect what the program wrote before it ended. A background child that keeps the
+  // terminal open can hold off the end of output: bounded by the same deadline.
+  while (!impl_->eof && Clock::now() < deadline)
+    impl_->read_once(std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()));
+  return impl_->status;
+}
+
+bool Terminal::running() {
+  return !impl_->try_reap(WNOHANG);
+}
+
+void Terminal::signal(int signo) {
+  if (!impl_->reaped && ::kill(impl_->pid, signo) != 0) fail("kill");
+}
+
+int Terminal::pid() const {
+  return impl_->pid;
+}
+
+}  // namespace pty_test
