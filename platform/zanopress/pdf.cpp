@@ -1,0 +1,163 @@
+#include "platform/zanopress/pdf.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+
+#include <array>
+#include <memory>
+
+#include "platform/cp437/cp437.h"
+
+namespace zanopress {
+namespace {
+
+constexpr double kPageWidth = 595.276;   // A4, 210 mm
+constexpr double kPageHeight = 841.890;  // 297 mm
+constexpr double kFontSize = 10.0;
+constexpr double kLinePitch = 12.0;
+constexpr double kTop = 42.52;  // 15 mm
+constexpr double kFooterRule = kTop + kRowsPerPage * kLinePitch + 10.0;
+constexpr double kFooterBaseline = kFooterRule + 13.0;
+constexpr char kFontFamily[] = "DejaVu Sans Mono";
+
+struct CairoDeleter {
+  void operator()(cairo_t* cr) const { cairo_destroy(cr); }
+  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+
+cairo_status_t append_to(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+// One face at one size, with the glyph of every CP437 byte looked up once.
+class Face {
+ public:
+  Face() = default;
+  Face(const Face&) = delete;
+  Face& operator=(const Face&) = delete;
+  bool load(cairo_t* cr, cairo_font_weight_t weight, double size) {
+    cairo_select_font_face(cr, kFontFamily, CAIRO_FONT_SLANT_NORMAL, weight);
+    cairo_set_font_size(cr, size);
+    font_ = cairo_scaled_font_reference(cairo_get_scaled_font(cr));
+    for (int b = 0; b < 256; ++b) {
+      utf8_[b].clear();
+      cp437::append_utf8(utf8_[b], cp437::kGlyphs[static_cast<std::size_t>(b)]);
+      cairo_glyph_t* glyphs = nullptr;
+      int count = 0;
+      if (cairo_scaled_font_text_to_glyphs(font_, 0, 0, utf8_[b].data(), static_cast<int>(utf8_[b].size()),
+                                           &glyphs, &count, nullptr, nullptr,
+                                           nullptr) != CAIRO_STATUS_SUCCESS ||
+          count != 1)
+        return false;
+      glyph_[b] = glyphs[0].index;
+      cairo_glyph_free(glyphs);
+      // Glyph 0 is the font's "missing" box: a font without our characters is the wrong one.
+      if (glyph_[b] == 0) return false;
+    }
+    return true;
+  }
+  ~Face() {
+    if (font_) cairo_scaled_font_destroy(font_);
+  }
+
+  // Draws `text` from `x` on `baseline`, one character every `advance` points. Blanks are
+  // left out: they print nothing, and the gaps keep the columns for text extraction.
+  void draw(cairo_t* cr, std::string_view text, double x, double baseline, double advance) {
+    glyphs_.clear();
+    clusters_.clear();
+    utf8_text_.clear();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const auto b = static_cast<unsigned char>(text[i]);
+      if (b == ' ' || b == 0) continue;
+      glyphs_.push_back({glyph_[b], x + static_cast<double>(i) * advance, baseline});
+      clusters_.push_back({static_cast<int>(utf8_[b].size()), 1});
+      utf8_text_ += utf8_[b];
+    }
+    if (glyphs_.empty()) return;
+    cairo_set_scaled_font(cr, font_);
+    cairo_show_text_glyphs(cr, utf8_text_.data(), static_cast<int>(utf8_text_.size()), glyphs_.data(),
+                           static_cast<int>(glyphs_.size()), clusters_.data(),
+                           static_cast<int>(clusters_.size()), static_cast<cairo_text_cluster_flags_t>(0));
+  }
+
+  double advance() const {
+    cairo_text_extents_t extents;
+    cairo_glyph_t glyph{glyph_['M'], 0, 0};
+    cairo_scaled_font_glyph_extents(font_, &glyph, 1, &extents);
+    return extents.x_advance;
+  }
+
+ private:
+  cairo_scaled_font_t* font_ = nullptr;
+  std::array<unsigned long, 256> glyph_{};
+  std::array<std::string, 256> utf8_{};
+  std::vector<cairo_glyph_t> glyphs_;
+  std::vector<cairo_text_cluster_t> clusters_;
+  std::string utf8_text_;
+};
+
+}  // namespace
+
+bool render_pdf(const std::vector<Page>& pages, std::string_view file_name, const std::string& title,
+                std::string& pdf, std::string& message) {
+  pdf.clear();
+  std::unique_ptr<cairo_surface_t, CairoDeleter> surface(
+      cairo_pdf_surface_create_for_stream(append_to, &pdf, kPageWidth, kPageHeight));
+  cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, title.c_str());
+  cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "zanprint");
+  std::unique_ptr<cairo_t, CairoDeleter> cr(cairo_create(surface.get()));
+
+  Face normal, large;
+  if (!normal.load(cr.get(), CAIRO_FONT_WEIGHT_NORMAL, kFontSize) ||
+      !large.load(cr.get(), CAIRO_FONT_WEIGHT_BOLD, 2 * kFontSize)) {
+    message = "Die Schrift DejaVu Sans Mono fehlt (Paket fonts-dejavu-core)."_cp437;
+    return false;
+  }
+  const double advance = normal.advance();
+  const double left = (kPageWidth - kColumns * advance) / 2;
+  // Baselines sit where the font's descent leaves room below them inside their rows.
+  const double normal_drop = kLinePitch - 2.6;
+  const double large_drop = 2 * kLinePitch - 5.2;
+
+  const std::string page_count = std::to_string(pages.size());
+  for (std::size_t n = 0; n < pages.size(); ++n) {
+    for (const Line& line : pages[n].lines) {
+      const double x = left + line.column * advance;
+      const double top = kTop + line.row * kLinePitch;
+      const std::string_view text = line.text;
+      const double drop = line.large() ? large_drop : normal_drop;
+      normal.draw(cr.get(), text.substr(0, line.large_from), x, top + drop, advance);
+      if (line.large())
+        large.draw(cr.get(), text.substr(line.large_from), x + static_cast<double>(line.large_from) * advance,
+                   top + drop, 2 * advance);
+    }
+
+    cairo_set_line_width(cr.get(), 0.5);
+    cairo_move_to(cr.get(), left, kFooterRule);
+    cairo_line_to(cr.get(), left + kColumns * advance, kFooterRule);
+    cairo_stroke(cr.get());
+    const std::string page_text = "Seite " + std::to_string(n + 1) + " von " + page_count;
+    const std::size_t room = kColumns - page_text.size() - 2;
+    const std::string_view shown = file_name.substr(0, room);
+    normal.draw(cr.get(), shown, left, kFooterBaseline, advance);
+    normal.draw(cr.get(), page_text, left + static_cast<double>(kColumns - page_text.size()) * advance,
+                kFooterBaseline, advance);
+    cairo_show_page(cr.get());
+  }
+  cr.reset();
+  cairo_surface_finish(surface.get());
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+    message = "Die Druckausgabe (PDF) konnte nicht erzeugt werden."_cp437;
+    return false;
+  }
+  return true;
+}
+
+void release_font_caches() {
+  cairo_debug_reset_static_data();
+  FcFini();
+}
+
+}  // namespace zanopress

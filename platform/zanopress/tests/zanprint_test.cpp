@@ -1,0 +1,287 @@
+// zanprint as the menu starts it: through a private CUPS server with PDF queues, without
+// a server, and with jobs and printers that fail.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+#include "platform/cp437/cp437.h"
+#include "platform/zanopress/print_time.h"
+#include "platform/zanopress/tests/run_program.h"
+#include "tests/support/private_cups.h"
+
+namespace zanopress_test {
+namespace {
+
+using test_support::PrivateCups;
+
+const std::string kHeader = std::string(
+    "$OEM\r\n"
+    "~>008~\r\n"
+    "~G~Inhalt des Verzeichnisses  C:\\\r\n"
+    " \r\n"
+    "~C~\r\n"
+    "Ausgedruckt am ~D~ um ~Z~ Uhr\r\n"
+    "unter Verwendung des Zanopress-Systems\r\n"
+    " \r\n"
+    "verlino, Dezember 2026\r\n"
+    "   verlino@example.org\r\n"
+    "   https://example.org - Listen auf Papier\r\n"
+    "~EC~\r\n");
+const std::string kListing = std::string(
+                                 " Verzeichnis von C:\\\r\n"
+                                 "\r\n"
+                                 "PROGRA~~1    <DIR>     01.02.2026  10:00\r\n") +
+                             std::string("BÄR~~~~     TXT       123 01.02.2026  10:00\r\n"_cp437);
+
+std::string pdf_text(const std::string& pdf, const std::vector<std::string>& extra = {}) {
+  std::vector<std::string> argv = {"/usr/bin/pdftotext", "-layout"};
+  argv.insert(argv.end(), extra.begin(), extra.end());
+  argv.push_back(pdf);
+  argv.push_back("-");
+  const Outcome r = run(argv);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  return r.out;
+}
+
+int pdf_pages(const std::string& pdf) {
+  const Outcome r = run({"/usr/bin/pdfinfo", pdf});
+  const std::size_t at = r.out.find("Pages:");
+  return at == std::string::npos ? -1 : std::atoi(r.out.c_str() + at + 6);
+}
+
+// The number of a job in the message "Druckauftrag N an Drucker NAME übergeben.", or 0
+// when the message is not that one for `printer`.
+int job_number(const std::string& message, const std::string& printer) {
+  const std::string start = "Druckauftrag ";
+  if (!message.starts_with(start)) return 0;
+  std::size_t end = start.size();
+  while (end < message.size() && std::isdigit(static_cast<unsigned char>(message[end]))) ++end;
+  if (message.substr(end) != " an Drucker " + printer + std::string(" übergeben.\r\n"_cp437)) return 0;
+  return std::atoi(message.c_str() + start.size());
+}
+
+// The line of `text` that holds `needle`.
+std::string line_with(const std::string& text, const std::string& needle) {
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.find(needle) != std::string::npos) return line;
+  return {};
+}
+
+std::size_t indent(const std::string& line) {
+  return line.find_first_not_of(' ');
+}
+
+class Zanprint : public testing::Test {
+ protected:
+  Outcome zanprint(const std::vector<std::string>& args, std::vector<std::string> env) {
+    std::vector<std::string> argv = {ZANPRINT_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    RunOptions options;
+    options.cwd = dir.path();
+    options.env = std::move(env);
+    for (const auto& name : PrivateCups::unset_env())
+      if (std::none_of(options.env.begin(), options.env.end(),
+                       [&](const std::string& e) { return e.starts_with(name + "="); }))
+        options.unset_env.push_back(name);
+    return run(argv, options);
+  }
+  // The environment of a client that finds no server at all.
+  std::vector<std::string> no_server_env() const {
+    return {"CUPS_SERVER=" + dir.file("none.sock"), "HOME=" + dir.path(), "CUPS_SERVERROOT=" + dir.path()};
+  }
+
+  TempDir dir;
+};
+
+TEST_F(Zanprint, PrintsTheMenusJobOnTheDefaultPrinter) {
+  PrivateCups cups;
+  cups.add_printer("other");
+  cups.add_printer("zan", /*make_default=*/true);
+  dir.write("text3.tmp", kHeader + kListing + "\x1a");
+
+  const std::time_t before = std::time(nullptr);
+  const Outcome r = zanprint({"text3.tmp"}, cups.env());
+  const std::time_t after = std::time(nullptr);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  // Not a terminal: the message stays CP437 and ends in CR LF.
+  EXPECT_GT(job_number(r.out, "zan"), 0) << r.out;
+  EXPECT_EQ(r.err, "");
+  ASSERT_TRUE(cups.wait_for_jobs_done(std::chrono::seconds(20)));
+
+  const std::string text = pdf_text(cups.output_path("zan"));
+  const auto stamp = [](const zanopress::PrintTime& t) {
+    return "Ausgedruckt am " + t.date + " um " + t.time + " Uhr";
+  };
+  const std::string then = stamp(zanopress::print_time_at(before)),
+                    now = stamp(zanopress::print_time_at(after));
+  EXPECT_TRUE(text.find(then) != std::string::npos || text.find(now) != std::string::npos) << then << "\n"
+                                                                                           << text;
+  EXPECT_NE(text.find("Inhalt des Verzeichnisses"), std::string::npos) << text;
+  EXPECT_NE(text.find("unter Verwendung des Zanopress-Systems"), std::string::npos);
+  EXPECT_NE(text.find("verlino@example.org"), std::string::npos);
+  // The escaped listing prints its tildes single.
+  EXPECT_NE(text.find("PROGRA~1"), std::string::npos) << text;
+  EXPECT_NE(text.find("BÄR~~ "), std::string::npos) << text;
+  EXPECT_EQ(text.find("~~1"), std::string::npos);
+  EXPECT_EQ(text.find("$OEM"), std::string::npos);
+  EXPECT_EQ(text.find("~C~"), std::string::npos);
+  // Centred lines stand further right than the listing at the margin.
+  const std::string centred = line_with(text, "Ausgedruckt am"), listed = line_with(text, "Verzeichnis von");
+  EXPECT_GT(indent(centred), indent(listed) + 10) << centred << "\n" << listed;
+  EXPECT_NE(line_with(text, "text3.tmp").find("Seite 1 von 1"), std::string::npos) << text;
+
+  // The other queue got nothing.
+  EXPECT_FALSE(std::ifstream(cups.output_path("other")).good());
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"text3.tmp"});
+}
+
+TEST_F(Zanprint, EnvironmentChoosesThePrinterAsLibcupsDoes) {
+  PrivateCups cups;
+  cups.add_printer("erster", /*make_default=*/true);
+  cups.add_printer("zweiter");
+  dir.write("job.txt", "$OEM\r\nHallo\r\n");
+  for (const std::string variable : {"LPDEST", "PRINTER"}) {
+    std::remove(cups.output_path("zweiter").c_str());
+    auto env = cups.env();
+    env.push_back(variable + "=zweiter");
+    const Outcome r = zanprint({"job.txt"}, env);
+    ASSERT_EQ(r.exit_code, 0) << variable << ": " << r.err;
+    EXPECT_GT(job_number(r.out, "zweiter"), 0) << variable << ": " << r.out;
+    ASSERT_TRUE(cups.wait_for_jobs_done(std::chrono::seconds(20)));
+    EXPECT_NE(pdf_text(cups.output_path("zweiter")).find("Hallo"), std::string::npos) << variable;
+  }
+  EXPECT_FALSE(std::ifstream(cups.output_path("erster")).good());
+}
+
+TEST_F(Zanprint, WithoutAPrinterWritesThePdfBesideTheJob) {
+  PrivateCups cups;
+  cups.add_printer("ohne_standard");
+  auto unknown_env = cups.env();
+  unknown_env.push_back("LPDEST=fehlt");
+  struct Case {
+    const char* what;
+    std::vector<std::string> env;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"no server", no_server_env(), "Kein Druckserver erreichbar (" + dir.file("none.sock") + ")"},
+      {"no default", cups.env(), "Kein Standarddrucker eingerichtet"},
+      {"unknown LPDEST", unknown_env, "Den Drucker fehlt gibt es nicht"},
+  };
+  for (const Case& c : cases) {
+    std::remove(dir.file("text3.pdf").c_str());
+    dir.write("text3.tmp", kHeader + kListing);
+    const Outcome r = zanprint({"text3.tmp"}, c.env);
+    EXPECT_EQ(r.exit_code, 0) << c.what << ": " << r.err;
+    EXPECT_EQ(r.out, c.reason + "; die Druckausgabe steht in text3.pdf.\r\n") << c.what;
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"text3.pdf", "text3.tmp"})) << c.what;
+    EXPECT_NE(pdf_text(dir.file("text3.pdf")).find("PROGRA~1"), std::string::npos) << c.what;
+  }
+}
+
+TEST_F(Zanprint, LongJobFillsTheRightNumberOfPages) {
+  // 59 lines, a large line that no longer fits page 1, then 60 more: 2 rows + 58 lines
+  // on page 2 and 2 lines on page 3.
+  std::string job = "$OEM\r\n";
+  for (int i = 1; i <= 59; ++i) job += "Zeile " + std::to_string(i) + "\r\n";
+  job += "~G~Gross\r\n";
+  for (int i = 60; i <= 119; ++i) job += "Zeile " + std::to_string(i) + "\r\n";
+  dir.write("lang.txt", job);
+  const Outcome r = zanprint({"--pdf", "lang.pdf", "lang.txt"}, no_server_env());
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(pdf_pages(dir.file("lang.pdf")), 3);
+  const std::string first = pdf_text(dir.file("lang.pdf"), {"-f", "1", "-l", "1"});
+  EXPECT_NE(first.find("Zeile 59"), std::string::npos);
+  EXPECT_EQ(first.find("Gross"), std::string::npos);
+  const std::string last = pdf_text(dir.file("lang.pdf"), {"-f", "3", "-l", "3"});
+  EXPECT_NE(last.find("Zeile 118"), std::string::npos) << last;
+  EXPECT_NE(last.find("Zeile 119"), std::string::npos);
+  EXPECT_NE(line_with(last, "lang.txt").find("Seite 3 von 3"), std::string::npos) << last;
+}
+
+TEST_F(Zanprint, FailuresSayWhatWentWrongAndLeaveNothingBehind) {
+  PrivateCups cups;
+  cups.add_printer("zu", /*make_default=*/true);
+  ASSERT_EQ(cups.run({"cupsreject", "zu"}), 0);
+  dir.write("text3.tmp", kHeader);
+  ASSERT_EQ(mkdir(dir.file("ordner").c_str(), 0755), 0);
+
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    int exit_code;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {"missing file", {"fehlt.tmp"}, cups.env(), 1, "zanprint: Datei fehlt.tmp nicht gefunden.\r\n"},
+      {"a folder", {"ordner"}, cups.env(), 1, "zanprint: ordner ist ein Verzeichnis, keine Datei.\r\n"},
+      {"refusing printer",
+       {"text3.tmp"},
+       cups.env(),
+       1,
+       std::string("zanprint: Der Drucker zu nimmt keine Auftr\x84ge an.\r\n")},
+      {"unwritable PDF",
+       {"--pdf", "ordner/nicht/da.pdf", "text3.tmp"},
+       cups.env(),
+       1,
+       "zanprint: Die Datei ordner/nicht/da.pdf kann nicht geschrieben werden.\r\n"},
+      {"no file named",
+       {},
+       cups.env(),
+       2,
+       "zanprint: Aufruf: zanprint DATEI | zanprint --pdf AUSGABE DATEI | zanprint --check\r\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = zanprint(c.args, c.env);
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.what;
+    EXPECT_EQ(r.err, c.err) << c.what;
+    EXPECT_EQ(r.out, "") << c.what;
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"ordner", "text3.tmp"})) << c.what;
+  }
+}
+
+TEST_F(Zanprint, ServerThatNeverAnswersIsGivenUpOnInTime) {
+  // A socket that takes connections and never answers them.
+  const std::string socket_path = dir.file("mute.sock");
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  std::copy(socket_path.begin(), socket_path.end(), address.sun_path);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 8), 0);
+  dir.write("text3.tmp", kHeader);
+
+  const Outcome r = zanprint({"text3.tmp"}, {"CUPS_SERVER=" + socket_path, "HOME=" + dir.path(),
+                                             "CUPS_SERVERROOT=" + dir.path(), "ZANOPRESS_TIMEOUT=1"});
+  close(listener);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "Der Druckserver " + socket_path + " antwortet nicht; die Druckausgabe steht in text3.pdf.\r\n");
+  EXPECT_GT(pdf_pages(dir.file("text3.pdf")), 0);
+}
+
+TEST_F(Zanprint, CheckTellsWhetherADefaultPrinterIsReachable) {
+  PrivateCups cups;
+  cups.add_printer("ohne");
+  EXPECT_EQ(zanprint({"--check"}, no_server_env()).exit_code, 1);
+  EXPECT_EQ(zanprint({"--check"}, cups.env()).exit_code, 1);
+  cups.add_printer("da", /*make_default=*/true);
+  const Outcome r = zanprint({"--check"}, cups.env());
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "Standarddrucker: da\r\n");
+}
+
+}  // namespace
+}  // namespace zanopress_test

@@ -1,0 +1,141 @@
+// zanview on a real pseudo-terminal, read back cell by cell.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "platform/zanopress/tests/run_program.h"
+#include "tests/pty/pty_terminal.h"
+
+namespace zanopress_test {
+namespace {
+
+using namespace std::chrono_literals;
+using pty_test::Terminal;
+
+constexpr int kBlue = 1, kLightGrey = 7, kYellow = 14;
+
+// The CPU time (user + system, in clock ticks) that a process has used so far.
+long cpu_ticks(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string content((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::istringstream fields(content.substr(content.rfind(')') + 2));
+  std::string skip;
+  for (int i = 0; i < 11; ++i) fields >> skip;  // state ... cmajflt
+  long utime = 0, stime = 0;
+  fields >> utime >> stime;
+  return utime + stime;
+}
+
+// A job of two pages: a centred large title (page rows 0-1), a line of CP437 characters
+// (row 2), then "Zeile 3" ... "Zeile 61", one a row; "Zeile 60" and "Zeile 61" open page 2.
+std::string two_page_job() {
+  std::string job = "$OEM\r\n~>008~\r\n~C~\r\n~G~Titel\r\n~EC~\r\nA~~B \x84\x94\x81 \x01\xdb ~X~\r\n";
+  for (int i = 3; i <= 61; ++i) job += "Zeile " + std::to_string(i) + "\r\n";
+  return job;
+}
+
+TEST(Zanview, PagesThroughTheJobAsItPrintsAndLeavesTheTerminalAsFound) {
+  TempDir dir;
+  dir.write("job.txt", two_page_job());
+  std::string modes_before;
+  {
+    Terminal fresh({"/bin/sleep", "10"});
+    modes_before = fresh.tty_modes();
+  }
+  pty_test::Options options;
+  options.cwd = dir.path();
+  Terminal t({ZANVIEW_PATH, "job.txt"}, options);
+  ASSERT_TRUE(t.wait_for_text(25, "Seite 1 von 2")) << t.dump();
+  EXPECT_NE(t.row_text(25).find("job.txt"), std::string::npos) << t.row_text(25);
+
+  // The large title, centred by its double width: "Titel" takes 10 columns of the 72
+  // right of the margin, so it starts 31 columns in, at screen column 8 + 31 + 1.
+  for (int i = 0; i < 5; ++i) {
+    const auto glyph = t.cell(1, 40 + 2 * i);
+    EXPECT_EQ(glyph.ch, static_cast<std::uint8_t>("Titel"[i])) << t.dump();
+    EXPECT_EQ(glyph.fg, kYellow);
+    EXPECT_EQ(glyph.bg, kBlue);
+    EXPECT_EQ(t.cell(1, 41 + 2 * i).ch, ' ');
+  }
+  EXPECT_EQ(t.row_cp437(2), std::string(80, ' ')) << "the large line takes two rows";
+  // CP437 characters as their glyphs, a doubled tilde as one, an unknown directive kept.
+  EXPECT_EQ(t.row_cp437(3), std::string(8, ' ') + "A~B \x84\x94\x81 \x01\xdb ~X~" + std::string(58, ' '));
+  EXPECT_EQ(t.cell(3, 9).fg, kLightGrey);
+  EXPECT_EQ(t.cell(3, 9).bg, kBlue);
+  EXPECT_EQ(t.row_text(24).substr(8, 8), "Zeile 23");
+
+  struct Step {
+    const char* key;
+    const char* name;
+    std::string row1;  // what row 1 holds from column 9; empty: the title
+    const char* status;
+  };
+  const Step steps[] = {
+      {"\x1b[6~", "PgDn", "Zeile 24", "Seite 1 von 2"}, {"\x1b[6~", "PgDn", "Zeile 36", "Seite 1 von 2"},
+      {"\x1b[6~", "PgDn", "Zeile 60", "Seite 2 von 2"}, {"\x1b[A", "Up", "Zeile 36", "Seite 1 von 2"},
+      {"\x1b[B", "Down", "Zeile 60", "Seite 2 von 2"},  {"\x1b[5~", "PgUp", "Zeile 36", "Seite 1 von 2"},
+      {"\x1b[F", "End", "Zeile 60", "Seite 2 von 2"},   {"\x1b[D", "Left", "", "Seite 1 von 2"},
+      {"\x1b[C", "Right", "Zeile 60", "Seite 2 von 2"}, {"\x1b[H", "Home", "", "Seite 1 von 2"},
+  };
+  for (const Step& step : steps) {
+    t.send(step.key);
+    EXPECT_TRUE(t.wait_until([&] {
+      const bool row1 = step.row1.empty() ? t.cell(1, 40).ch == 'T' : t.row_text(1).substr(8, 8) == step.row1;
+      return row1 && t.row_text(25).find(step.status) != std::string::npos;
+    })) << step.name
+        << "\n"
+        << t.dump();
+  }
+
+  // Idle, it waits for a key and uses no processor time to speak of.
+  const long before = cpu_ticks(t.pid());
+  std::this_thread::sleep_for(300ms);
+  EXPECT_LE(cpu_ticks(t.pid()) - before, 3);
+
+  t.send("\x1b");
+  EXPECT_EQ(t.wait_exit(), 0);
+  EXPECT_EQ(t.tty_modes(), modes_before);
+  EXPECT_FALSE(t.alternate_screen_used());
+  EXPECT_TRUE(t.cursor().visible);
+}
+
+TEST(Zanview, MissingFileIsOneGermanLineInUtf8) {
+  TempDir dir;
+  pty_test::Options options;
+  options.cwd = dir.path();
+  Terminal t({ZANVIEW_PATH, "M\xc3\xa4rz.txt"}, options);
+  EXPECT_EQ(t.wait_exit(), 1);
+  t.settle();
+  EXPECT_TRUE(t.row_text(1).starts_with("zanview: Datei M\xc3\xa4rz.txt nicht gefunden. ")) << t.dump();
+}
+
+TEST(Zanview, ErrorsAreOneGermanLineAndAnExitCode) {
+  TempDir dir;
+  dir.write("job.txt", "$OEM\r\nHallo\r\n");
+  struct Case {
+    std::vector<std::string> args;
+    int exit_code;
+    std::string err;  // CP437 with CR LF: standard error is a pipe here
+  };
+  const Case cases[] = {
+      {{}, 2, "zanview: Aufruf: zanview DATEI\r\n"},
+      {{"fehlt.txt"}, 1, "zanview: Datei fehlt.txt nicht gefunden.\r\n"},
+      {{"job.txt"}, 1, "zanview: Die Vorschau braucht ein Terminal.\r\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> argv = {ZANVIEW_PATH};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    RunOptions options;
+    options.cwd = dir.path();
+    const Outcome r = run(argv, options);
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.err;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+}  // namespace
+}  // namespace zanopress_test

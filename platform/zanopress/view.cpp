@@ -1,0 +1,119 @@
+#include "platform/zanopress/view.h"
+
+#include <algorithm>
+
+#include "platform/cp437/cp437.h"
+#include "platform/pc/screen.h"
+
+namespace zanopress {
+namespace {
+
+constexpr int kLastTop = kRowsPerPage - kViewRows;
+
+// BIOS scan codes of the keys the view knows.
+constexpr std::uint8_t kEscScan = 0x01;
+constexpr std::uint8_t kHome = 0x47, kUp = 0x48, kPgUp = 0x49, kLeft = 0x4B, kRight = 0x4D, kEnd = 0x4F,
+                       kDown = 0x50, kPgDn = 0x51, kCtrlPgDn = 0x76, kCtrlPgUp = 0x84, kCtrlHome = 0x77,
+                       kCtrlEnd = 0x75;
+
+void put_text(int row, int column, std::string_view text, std::uint8_t attr) {
+  for (std::size_t i = 0; i < text.size() && column + static_cast<int>(i) <= pc::kColumns; ++i)
+    pc::set_cell(row, column + static_cast<int>(i), {static_cast<std::uint8_t>(text[i]), attr});
+}
+
+}  // namespace
+
+View::View(std::vector<Page> pages, std::string file_name)
+    : pages_(std::move(pages)), file_name_(std::move(file_name)) {}
+
+bool View::handle(pc::Key key) {
+  if (key.code == 0x1B || (key.code == 0 && key.scan == kEscScan)) return false;
+  if (key.code != 0 && key.code != 0xE0) return true;  // grey keys come with 0xE0
+  switch (key.scan) {
+    case kDown: down(); break;
+    case kUp: up(); break;
+    case kPgDn: page_down(); break;
+    case kPgUp: page_up(); break;
+    case kRight:
+    case kCtrlPgDn: go_to(page_ + 1); break;
+    case kLeft:
+    case kCtrlPgUp: go_to(page_ - 1); break;
+    case kHome:
+    case kCtrlHome: go_to(0); break;
+    case kEnd:
+    case kCtrlEnd: go_to(static_cast<int>(pages_.size()) - 1); break;
+    default: break;
+  }
+  return true;
+}
+
+void View::down() {
+  if (top_ < kLastTop) {
+    ++top_;
+  } else if (page_ + 1 < static_cast<int>(pages_.size())) {
+    ++page_;
+    top_ = 0;
+  }
+}
+
+void View::up() {
+  if (top_ > 0) {
+    --top_;
+  } else if (page_ > 0) {
+    --page_;
+    top_ = kLastTop;
+  }
+}
+
+void View::page_down() {
+  if (top_ < kLastTop) {
+    top_ = std::min(top_ + kViewRows, kLastTop);
+  } else if (page_ + 1 < static_cast<int>(pages_.size())) {
+    ++page_;
+    top_ = 0;
+  }
+}
+
+void View::page_up() {
+  if (top_ > 0) {
+    top_ = std::max(top_ - kViewRows, 0);
+  } else if (page_ > 0) {
+    --page_;
+    top_ = kLastTop;
+  }
+}
+
+void View::go_to(int page) {
+  if (page < 0 || page >= static_cast<int>(pages_.size())) return;
+  page_ = page;
+  top_ = 0;
+}
+
+void View::draw() const {
+  pc::fill_rows(1, kViewRows, kPaperAttr);
+  for (const Line& line : pages_[static_cast<std::size_t>(page_)].lines) {
+    const int row = line.row - top_ + 1;
+    if (row < 1 || row > kViewRows) continue;
+    const std::string_view text = line.text;
+    put_text(row, line.column + 1, text.substr(0, line.large_from), kPaperAttr);
+    const int large_column = line.column + 1 + static_cast<int>(line.large_from);
+    const std::string_view large = text.substr(line.large_from);
+    for (std::size_t i = 0; i < large.size(); ++i)
+      put_text(row, large_column + 2 * static_cast<int>(i), large.substr(i, 1), kLargeAttr);
+  }
+
+  pc::fill_rows(pc::kRows, pc::kRows, kStatusAttr);
+  const std::string page =
+      std::string("Seite "_cp437) + std::to_string(page_ + 1) + " von " + std::to_string(pages_.size());
+  const std::string keys = "Bild\x18\x19 \x18\x19 \x1b\x1a Pos1 Ende  Esc beendet";
+  const int keys_column = pc::kColumns - static_cast<int>(keys.size());
+  const int page_column = keys_column - 3 - static_cast<int>(page.size());
+  const std::size_t room = static_cast<std::size_t>(std::max(page_column - 4, 0));
+  std::string name = file_name_;
+  if (name.size() > room) name = "..." + name.substr(name.size() - (room - 3));
+  put_text(pc::kRows, 2, name, kStatusAttr);
+  put_text(pc::kRows, page_column, page, kStatusAttr);
+  put_text(pc::kRows, keys_column, keys, kStatusAttr);
+}
+
+}  // namespace zanopress

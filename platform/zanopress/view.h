@@ -1,0 +1,51 @@
+// zanview's screen: rows 1-24 show 24 rows of one page as it prints (80 columns, margin
+// included), row 25 the status line with the file name, "Seite n von m" and the keys.
+//
+// A page has more rows than the screen, so the view moves over it: Up and Down by one
+// row, PgUp and PgDn by a screenful, going on into the previous or next page at the
+// page's ends; Left and Right (and Ctrl+PgUp, Ctrl+PgDn) to the top of the previous or
+// next page; Home to the first page, End to the last; Esc leaves. Large text stands in
+// bright yellow, each character followed by a blank, as it takes two columns and two rows
+// on paper.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/pc/keyboard.h"
+#include "platform/zanopress/layout.h"
+
+namespace zanopress {
+
+inline constexpr int kViewRows = 24;
+inline constexpr std::uint8_t kPaperAttr = 0x17;   // light grey on blue
+inline constexpr std::uint8_t kLargeAttr = 0x1E;   // yellow on blue
+inline constexpr std::uint8_t kStatusAttr = 0x70;  // black on light grey
+
+class View {
+ public:
+  // `file_name` is CP437.
+  View(std::vector<Page> pages, std::string file_name);
+
+  // Acts on a key; false when the key ends the view.
+  bool handle(pc::Key key);
+  // Draws the whole screen into the screen buffer.
+  void draw() const;
+
+  int page() const { return page_; }  // 0-based
+  int top() const { return top_; }    // the page row in screen row 1, 0-based
+
+ private:
+  void down();
+  void up();
+  void page_down();
+  void page_up();
+  void go_to(int page);
+
+  std::vector<Page> pages_;
+  std::string file_name_;
+  int page_ = 0;
+  int top_ = 0;
+};
+
+}  // namespace zanopress

@@ -1,0 +1,52 @@
+// zanview FILE: shows a print job on the terminal, page by page, as zanprint prints it.
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+
+#include "platform/cp437/cp437.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/screen.h"
+#include "platform/pc/terminal.h"
+#include "platform/zanopress/job_file.h"
+#include "platform/zanopress/layout.h"
+#include "platform/zanopress/message.h"
+#include "platform/zanopress/print_time.h"
+#include "platform/zanopress/view.h"
+
+namespace {
+
+int fail(std::string_view message) {
+  zanopress::say(STDERR_FILENO, std::string("zanview: "_cp437) + std::string(message));
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) return fail("Aufruf: zanview DATEI"_cp437) + 1;
+  std::string job, message;
+  if (!zanopress::read_job_file(argv[1], job, message)) return fail(message);
+  if (!pc::output_is_terminal()) return fail("Die Vorschau braucht ein Terminal."_cp437);
+
+  zanopress::View view(zanopress::lay_out(job, zanopress::print_time_now()), zanopress::shown_name(argv[1]));
+  pc::take();
+  pc::set_cursor_shape(pc::CursorShape::hidden);
+  while (true) {
+    view.draw();
+    pc::flush();
+    const auto key = pc::poll_key();
+    if (key) {
+      if (!view.handle(*key)) break;
+      continue;
+    }
+    if (pc::input_exhausted()) break;
+    pc::wait_for_input(std::chrono::minutes(1));
+  }
+  // Leave a clean screen with the cursor at the top, as a DOS program that ends with CLS.
+  pc::fill_rows(1, pc::kRows, 0x07);
+  pc::set_cursor({1, 1});
+  pc::set_cursor_shape(pc::CursorShape::normal);
+  pc::hand_back();
+  return 0;
+}
