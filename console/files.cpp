@@ -1,1 +1,94 @@
-// being written
+// The file operations of the menu program: deleting with wildcards, renaming, and
+// changing the current directory.
+#include "platform/dos/files.h"
+
+#include <vector>
+
+#include "console/channels.h"
+#include "console/detail/channel_table.h"
+#include "console/detail/file_errors.h"
+#include "console/run_error.h"
+#include "platform/dos/path.h"
+
+namespace console {
+
+namespace {
+
+constexpr ErrorCode kIllegalCall = 5;
+constexpr ErrorCode kFileNotFound = 53;
+constexpr ErrorCode kAlreadyOpen = 55;
+constexpr ErrorCode kFileExists = 58;
+constexpr ErrorCode kBadFileName = 64;
+constexpr ErrorCode kDeviceUnavailable = 68;
+constexpr ErrorCode kRenameAcrossDrives = 74;
+constexpr ErrorCode kAccessError = 75;
+constexpr ErrorCode kPathNotFound = 76;
+
+// Resolves a name as the file operations need it; `missing_directory` is what a working
+// directory that no longer exists raises.
+dos::Path resolved(const Text& name, ErrorCode missing_directory) {
+  dos::Path path;
+  switch (dos::resolve(name.bytes(), path)) {
+    case dos::Error::none: return path;
+    case dos::Error::invalid_drive: run_error(kDeviceUnavailable);
+    case dos::Error::path_not_found: run_error(missing_directory);
+    default: run_error(kBadFileName);
+  }
+}
+
+// A name for file_rename: no wildcards, and not a file that a channel holds open.
+dos::Path rename_operand(const Text& name) {
+  const dos::Path path = resolved(name, kPathNotFound);
+  if (dos::has_wildcards(name.bytes())) run_error(kBadFileName);
+  if (detail::channel_holds(path)) run_error(kAlreadyOpen);
+  return path;
+}
+
+}  // namespace
+
+void file_delete(const Text& name) {
+  OperationEntry entry{__builtin_return_address(0)};
+  const dos::Path pattern = resolved(name, kFileNotFound);
+  std::vector<dos::Found> found;
+  switch (const dos::Error e = dos::find_entries(pattern, found)) {
+    case dos::Error::none: break;
+    case dos::Error::file_not_found:
+    case dos::Error::path_not_found: run_error(kFileNotFound);
+    default: run_error(detail::refusal_error(e, false));
+  }
+  // Only files with normal attributes match: directories, hidden and system files do not.
+  bool matched = false;
+  for (const dos::Found& candidate : found) {
+    if (candidate.entry.directory || candidate.hidden || candidate.system) continue;
+    matched = true;
+    if (detail::channel_holds(candidate.path)) run_error(kAlreadyOpen);
+    const dos::Error e = dos::delete_file(candidate.path);
+    if (e != dos::Error::none && e != dos::Error::file_not_found) run_error(detail::refusal_error(e, false));
+  }
+  if (!matched) run_error(kFileNotFound);
+}
+
+void file_rename(const Text& old_name, const Text& new_name) {
+  OperationEntry entry{__builtin_return_address(0)};
+  const dos::Path to = rename_operand(new_name);
+  const dos::Path from = rename_operand(old_name);
+  switch (const dos::Error e = dos::rename_file(from, to)) {
+    case dos::Error::none: return;
+    case dos::Error::file_not_found: run_error(kFileNotFound);
+    case dos::Error::path_not_found: run_error(kPathNotFound);
+    case dos::Error::file_exists: run_error(kFileExists);
+    case dos::Error::not_same_device: run_error(kRenameAcrossDrives);
+    default: run_error(dos::is_critical(e) ? detail::critical_error(e, false) : kIllegalCall);
+  }
+}
+
+void file_change_dir(const Text& path) {
+  OperationEntry entry{__builtin_return_address(0)};
+  switch (const dos::Error e = dos::change_directory(path.bytes())) {
+    case dos::Error::none: return;
+    case dos::Error::access_denied: run_error(kAccessError);
+    default: run_error(dos::is_critical(e) ? detail::critical_error(e, false) : kPathNotFound);
+  }
+}
+
+}  // namespace console

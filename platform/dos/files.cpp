@@ -1,1 +1,217 @@
-// being written
+#include "platform/dos/files.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace dos {
+
+namespace {
+
+// A character device, a pipe or a socket: what DOS would call a device rather than a file.
+bool device_mode(mode_t mode) {
+  return S_ISCHR(mode) || S_ISFIFO(mode) || S_ISSOCK(mode);
+}
+
+// Nobody may write it: DOS's read-only attribute.
+bool read_only_mode(mode_t mode) {
+  return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+// A host error for `path`: a missing name is told apart as a missing file or path.
+Error error_for(int host_errno, const Path& path) {
+  const Error e = from_errno(host_errno);
+  return e == Error::file_not_found ? missing_name(path) : e;
+}
+
+std::string parent_of(const std::string& host) {
+  const std::size_t slash = host.rfind('/');
+  return slash == 0 || slash == std::string::npos ? "/" : host.substr(0, slash);
+}
+
+std::string last_name(const std::string& path, char separator) {
+  const std::size_t at = path.rfind(separator);
+  return at == std::string::npos ? path : path.substr(at + 1);
+}
+
+}  // namespace
+
+File::~File() {
+  if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+File::File(File&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, -1)), device_(std::exchange(other.device_, false)) {}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    if (descriptor_ >= 0) ::close(descriptor_);
+    descriptor_ = std::exchange(other.descriptor_, -1);
+    device_ = std::exchange(other.device_, false);
+  }
+  return *this;
+}
+
+bool File::is_same_file(const Path& path) const {
+  struct stat mine, theirs;
+  if (descriptor_ < 0 || fstat(descriptor_, &mine) != 0 || stat(path.host.c_str(), &theirs) != 0)
+    return false;
+  return mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
+}
+
+Error File::read(char* buffer, std::size_t size, std::size_t& got) {
+  got = 0;
+  for (;;) {
+    const ssize_t n = ::read(descriptor_, buffer, size);
+    if (n >= 0) {
+      got = static_cast<std::size_t>(n);
+      return Error::none;
+    }
+    if (errno == EINTR) continue;
+    return errno == EIO ? Error::critical_read_fault : from_errno(errno);
+  }
+}
+
+Error File::write(const char* bytes, std::size_t size, std::size_t& written) {
+  written = 0;
+  while (written < size) {
+    const ssize_t n = ::write(descriptor_, bytes + written, size - written);
+    if (n > 0) {
+      written += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) return Error::disk_full;
+    return errno == EIO ? Error::critical_write_fault : from_errno(errno);
+  }
+  return Error::none;
+}
+
+Error File::truncate(std::uint64_t length) {
+  struct stat st;
+  if (fstat(descriptor_, &st) == 0 && !S_ISREG(st.st_mode)) return Error::none;
+  if (ftruncate(descriptor_, static_cast<off_t>(length)) != 0) return from_errno(errno);
+  return Error::none;
+}
+
+Error File::seek(std::int64_t offset, Origin origin, std::uint64_t* position) {
+  const int whence = origin == Origin::start ? SEEK_SET : origin == Origin::current ? SEEK_CUR : SEEK_END;
+  const off_t at = lseek(descriptor_, static_cast<off_t>(offset), whence);
+  if (at < 0) return from_errno(errno);
+  if (position != nullptr) *position = static_cast<std::uint64_t>(at);
+  return Error::none;
+}
+
+Error File::close() {
+  if (descriptor_ < 0) return Error::invalid_handle;
+  const int result = ::close(std::exchange(descriptor_, -1));
+  // The descriptor is gone even when close reports an error (a write-back that failed).
+  if (result != 0 && errno != EINTR) return errno == EIO ? Error::critical_write_fault : from_errno(errno);
+  return Error::none;
+}
+
+Error open_file(const Path& path, Access access, File& out) {
+  const int flags = (access == Access::read    ? O_RDONLY
+                     : access == Access::write ? O_WRONLY
+                                               : O_RDWR) |
+                    O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  // O_NONBLOCK keeps a pipe without a writer from hanging the open; it is taken off again.
+  int fd = ::open(path.host.c_str(), flags);
+  if (fd < 0) return error_for(errno, path);
+  File file{fd, false};
+  struct stat st;
+  if (fstat(fd, &st) != 0) return from_errno(errno);
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (S_ISDIR(st.st_mode)) return Error::access_denied;
+  if (access != Access::read && S_ISREG(st.st_mode) && read_only_mode(st.st_mode))
+    return Error::access_denied;
+  file.device_ = device_mode(st.st_mode);
+  out = std::move(file);
+  return Error::none;
+}
+
+Error create_file(const Path& path, File& out) {
+  struct stat st;
+  if (stat(path.host.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return Error::access_denied;
+    if (S_ISREG(st.st_mode) && read_only_mode(st.st_mode)) return Error::access_denied;
+  }
+  const int fd = ::open(path.host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) return error_for(errno, path);
+  File file{fd, fstat(fd, &st) == 0 && device_mode(st.st_mode)};
+  out = std::move(file);
+  return Error::none;
+}
+
+bool is_device(const Path& path) {
+  struct stat st;
+  return stat(path.host.c_str(), &st) == 0 && device_mode(st.st_mode);
+}
+
+Error delete_file(const Path& path) {
+  struct stat st;
+  if (lstat(path.host.c_str(), &st) != 0) return error_for(errno, path);
+  if (S_ISDIR(st.st_mode)) return Error::access_denied;
+  if (S_ISREG(st.st_mode) && read_only_mode(st.st_mode)) return Error::access_denied;
+  if (unlink(path.host.c_str()) != 0) return error_for(errno, path);
+  return Error::none;
+}
+
+Error rename_file(const Path& from, const Path& to) {
+  if (from.drive != to.drive) return Error::not_same_device;
+  struct stat st;
+  if (lstat(from.host.c_str(), &st) != 0) return error_for(errno, from);
+  if (renameat2(AT_FDCWD, from.host.c_str(), AT_FDCWD, to.host.c_str(), RENAME_NOREPLACE) == 0)
+    return Error::none;
+  if (errno != EINVAL && errno != ENOSYS) return error_for(errno, to);
+  // A file system without the no-replace rename: look first, then rename.
+  if (lstat(to.host.c_str(), &st) == 0) return Error::file_exists;
+  if (rename(from.host.c_str(), to.host.c_str()) != 0) return error_for(errno, to);
+  return Error::none;
+}
+
+Error make_directory(const Path& path) {
+  if (mkdir(path.host.c_str(), 0777) != 0) return errno == ENOENT ? Error::path_not_found : from_errno(errno);
+  return Error::none;
+}
+
+Error remove_directory(const Path& path) {
+  if (rmdir(path.host.c_str()) != 0) return errno == ENOENT ? Error::path_not_found : from_errno(errno);
+  return Error::none;
+}
+
+Error find_entries(const Path& pattern, std::vector<Found>& out) {
+  out.clear();
+  if (pattern.host == "/") return Error::file_not_found;
+  const std::string directory = parent_of(pattern.host);
+  const std::string wanted_host = last_name(pattern.host, '/');
+  const std::string wanted_dos = last_name(pattern.dos, '\\');
+  const std::string dos_directory = pattern.dos.substr(0, pattern.dos.size() - wanted_dos.size());
+  const bool wildcards = has_wildcards(wanted_dos);
+
+  std::vector<Entry> entries;
+  if (const Error e = list_directory(directory, entries); e != Error::none) return e;
+  for (Entry& entry : entries) {
+    if (entry.host_name == "." || entry.host_name == "..") continue;
+    if (wildcards ? !matches(wanted_dos, entry.name) : entry.host_name != wanted_host) continue;
+    Found found;
+    found.path.drive = pattern.drive;
+    found.path.host = directory == "/" ? "/" + entry.host_name : directory + "/" + entry.host_name;
+    found.path.dos = dos_directory;
+    for (char c : entry.name) found.path.dos += upper_case(c);
+    struct stat st;
+    if (stat(found.path.host.c_str(), &st) != 0 && lstat(found.path.host.c_str(), &st) != 0) continue;
+    found.hidden = entry.host_name.front() == '.';
+    found.system = !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode);
+    found.read_only = read_only_mode(st.st_mode);
+    found.entry = std::move(entry);
+    out.push_back(std::move(found));
+  }
+  return out.empty() ? Error::file_not_found : Error::none;
+}
+
+}  // namespace dos

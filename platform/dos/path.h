@@ -2,7 +2,17 @@
 //
 // Drive C: is the host's root "/". Its current directory is the host's working
 // directory. "." and ".." fold away. A component that does not exist exactly is found
-// without regard to case when exactly one entry matches. The longest path is the host's.
+// without regard to case when exactly one entry matches. The longest path is the host's
+// (PATH_MAX), not DOS's 128 bytes, so that a deep working directory keeps working.
+//
+// Further drives: VERLINO_DRIVE_D=/some/dir (any letter but C, an absolute host path)
+// maps drive D: onto that directory; each such drive keeps a current directory of its
+// own, at first its root. A drive letter without a mapping is unknown.
+//
+// Characters that DOS does not allow in a name: the control codes 0x00-0x1F and 0x7F,
+// and " + , ; < = > [ ] |, and ":" other than after a drive letter. "*" and "?" are
+// wildcards; whether they are allowed is the operation's business. "." and "~" are
+// ordinary characters, as they are in real names ("text1.tmp", "progra~1").
 #pragma once
 
 #include <string>
@@ -19,9 +29,26 @@ struct Path {
 };
 
 // Resolves a DOS name against the current drive and its current directory.
-// Errors: invalid_name (a control character or a character that DOS forbids in names),
-// invalid_drive (a drive that is not mapped). A missing file is not an error here.
+// Errors: invalid_name (a control character or a character that DOS forbids in names,
+// or a host path longer than the host allows), invalid_drive (a drive that is not mapped),
+// path_not_found (a relative name while the host's working directory no longer exists).
+// A missing file is not an error here. The empty name names the current directory.
 Error resolve(std::string_view name, Path& out);
+
+// Whether a DOS name holds a wildcard, "*" or "?".
+bool has_wildcards(std::string_view name);
+
+// Two resolved names denote one file: the same host file where both exist, the same
+// host path where neither does.
+bool same_file(const Path& a, const Path& b);
+
+// What a name that was not found is: path_not_found when the directory that should hold
+// it is missing, file_not_found otherwise.
+Error missing_name(const Path& path);
+
+// DOS's upper case of a CP437 character: a-z and the accented letters that have an upper
+// case in CP437 (ä -> Ä). Names are compared through it.
+char upper_case(char cp437);
 
 // The current drive letter (upper case) and a drive's current directory as a full DOS
 // path ("C:\HOME\ME" with the host's case kept).
@@ -29,7 +56,9 @@ char current_drive();
 std::string current_directory(char drive);
 
 // Makes `path` (not resolved by the caller) the current directory of its drive; the
-// current drive does not change.
+// current drive does not change. Errors: path_not_found (missing, not a directory, or
+// the empty name),
+// access_denied, and those of resolve.
 Error change_directory(std::string_view path);
 
 // A host name (UTF-8) as DOS shows it: CP437, "?" for what CP437 cannot show.

@@ -1,0 +1,313 @@
+#include "console/channels.h"
+
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/detail/output_route.h"
+#include "console/tests/channels_support.h"
+
+namespace console {
+namespace {
+
+using testing::raised;
+using ChannelsTest = testing::ChannelTest;
+
+std::vector<std::string> read_all_lines(int channel) {
+  std::vector<std::string> lines;
+  while (chan_at_end(channel) == kFalse) {
+    Text line;
+    chan_read_line(channel, line);
+    lines.push_back(line.bytes());
+  }
+  return lines;
+}
+
+TEST_F(ChannelsTest, ReadsLinesAndWritesThemBackByteForByte) {
+  struct Case {
+    const char* what;
+    std::string file;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"CR alone ends a line", "a\rb\r", {"a", "b"}},
+      {"LF inside a line", "a\nb\r\n", {"a\nb"}},
+      {"CR LF at the end gives no empty line", "a\r\nb\r\n", {"a", "b"}},
+      {"CR LF CR LF gives one empty last line", "a\r\n\r\n", {"a", ""}},
+      {"a last line without line end", "a\r\nlast", {"a", "last"}},
+      {"0 bytes", "", {}},
+      {"the data end at a Ctrl-Z",
+       "a\r\nb\x1a"
+       "c\r\nd\r\n",
+       {"a", "b"}},
+      {"a Ctrl-Z first",
+       "\x1a"
+       "abc\r\n",
+       {}},
+      {"a Ctrl-Z after a line end", "a\r\x1a", {"a"}},
+      {"NUL bytes are dropped", std::string("a\0b\r\n\0\0c", 9), {"ab", "c"}},
+      {"a CR after stored LFs stays in the line", "a\n\rb\rc", {"a\n\rb", "c"}},
+      {"only LFs before the CR", "\n\n\r\rx", {"\n\n\r", "x"}},
+      {"empty lines of CRs", "\r\r", {"", ""}},
+      {"CR then another byte", "a\rb", {"a", "b"}},
+      {"CP437 and control bytes stay as they are",
+       "\x84\x94\x81\xe1\xff\x01\t\r\n",
+       {"\x84\x94\x81\xe1\xff\x01\t"}},
+      {"a line longer than the buffer", std::string(700, 'x') + "\r\ny", {std::string(700, 'x'), "y"}},
+      {"CR LF across the buffer's end", std::string(511, 'x') + "\r\nz", {std::string(511, 'x'), "z"}},
+      {"Ctrl-Z right at the buffer's end",
+       std::string(512, 'x') + "\x1a"
+                               "y",
+       {std::string(512, 'x')}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    make_file("ein.txt", c.file);
+    chan_open(Text{"ein.txt"}, 1, kModeInput);
+    EXPECT_EQ(read_all_lines(1), c.lines);
+    EXPECT_EQ(chan_at_end(1), kTrue);
+    Text line{"unchanged"};
+    EXPECT_EQ(raised([&] { chan_read_line(1, line); }), 62);
+    EXPECT_EQ(line.bytes(), "unchanged");
+    chan_close({1});
+
+    chan_open(Text{"aus.txt"}, 2, kModeOutput);
+    for (const std::string& l : c.lines) chan_print_line(2, Text{l});
+    chan_close({2});
+    std::string expected;
+    for (const std::string& l : c.lines) expected += l + "\r\n";
+    EXPECT_EQ(read_file("aus.txt"), expected);
+  }
+}
+
+TEST_F(ChannelsTest, LooksAtTheNextByteWithoutTakingIt) {
+  make_file("ein.txt", "a\r\nb");
+  chan_open(Text{"ein.txt"}, 7, kModeInput);
+  EXPECT_EQ(chan_at_end(7), kFalse);
+  EXPECT_EQ(chan_at_end(7), kFalse);
+  Text line;
+  chan_read_line(7, line);
+  EXPECT_EQ(line.bytes(), "a");
+  EXPECT_EQ(chan_at_end(7), kFalse);
+  chan_read_line(7, line);
+  EXPECT_EQ(line.bytes(), "b");
+  EXPECT_EQ(chan_at_end(7), kTrue);
+}
+
+TEST_F(ChannelsTest, ALineIsATextAtMost) {
+  make_file("lang.txt", std::string(32767, 'x') + "\r\n" + std::string(32768, 'y'));
+  chan_open(Text{"lang.txt"}, 1, kModeInput);
+  Text line;
+  chan_read_line(1, line);
+  EXPECT_EQ(line.length(), 32767);
+  EXPECT_EQ(raised([&] { chan_read_line(1, line); }), 5);
+}
+
+TEST_F(ChannelsTest, AnExistingFileKeepsItsContentUntilTheFirstWriteOut) {
+  make_file("alt.txt", "alter Inhalt");
+  chan_open(Text{"alt.txt"}, 1, kModeOutput);
+  EXPECT_EQ(read_file("alt.txt"), "alter Inhalt");
+  chan_print_line(1, Text{"neu"});  // still in the buffer
+  EXPECT_EQ(read_file("alt.txt"), "alter Inhalt");
+  chan_print_line(1, Text{std::string(600, 'x')});  // the buffer fills and is written out
+  EXPECT_EQ(read_file("alt.txt"), "neu\r\n" + std::string(507, 'x'));
+  chan_close({1});
+  EXPECT_EQ(read_file("alt.txt"), "neu\r\n" + std::string(600, 'x') + "\r\n");
+
+  make_file("leer.txt", "alter Inhalt");
+  chan_open(Text{"leer.txt"}, 1, kModeOutput);
+  chan_close({1});
+  EXPECT_EQ(read_file("leer.txt"), "");
+  chan_open(Text{"neu.txt"}, 1, kModeOutput);
+  chan_close({1});
+  EXPECT_TRUE(std::filesystem::exists(root_ / "neu.txt"));
+  EXPECT_EQ(read_file("neu.txt"), "");
+}
+
+TEST_F(ChannelsTest, WritesALongTextAsOneLine) {
+  chan_open(Text{"aus.txt"}, 1, kModeOutput);
+  const std::string line(Text::kMaxLength, 'l');
+  chan_print_line(1, Text{line});
+  chan_close({1});
+  EXPECT_EQ(read_file("aus.txt"), line + "\r\n");
+}
+
+TEST_F(ChannelsTest, NumbersChannelsAndClosesThem) {
+  EXPECT_EQ(chan_next_free(), 1);
+  chan_open(Text{"a"}, 1, kModeOutput);
+  chan_open(Text{"b"}, 3, kModeOutput);
+  EXPECT_EQ(chan_next_free(), 2);
+  EXPECT_EQ(chan_next_free(), 2);  // it reserves nothing
+  chan_open(Text{"c"}, 2, kModeOutput);
+  EXPECT_EQ(chan_next_free(), 4);
+  EXPECT_EQ(raised([] { chan_close({9}); }), 0);
+  EXPECT_EQ(raised([] { chan_close({0, 256, -1}); }), 0);
+  chan_close({2});
+  EXPECT_EQ(chan_next_free(), 2);
+  chan_print_line(1, Text{"eins"});
+  chan_print_line(3, Text{"drei"});
+  chan_close({});
+  EXPECT_EQ(chan_next_free(), 1);
+  EXPECT_EQ(read_file("a"), "eins\r\n");
+  EXPECT_EQ(read_file("b"), "drei\r\n");
+  chan_close({});  // nothing open: nothing happens
+}
+
+TEST_F(ChannelsTest, RaisesTheErrorOfEveryMisuse) {
+  make_file("da.txt", "x\r\n");
+  make_file("nur.txt");
+  std::filesystem::permissions(root_ / "nur.txt", std::filesystem::perms::owner_read);
+  std::filesystem::create_directory(root_ / "ordner");
+  chan_open(Text{"da.txt"}, 10, kModeInput);
+  chan_open(Text{"aus.txt"}, 11, kModeOutput);
+
+  struct Case {
+    const char* what;
+    std::function<void()> operation;
+    int expected;
+  };
+  Text line;
+  const std::vector<Case> cases = {
+      {"an empty name", [] { chan_open(Text{}, 1, kModeInput); }, 52},
+      {"channel 0", [] { chan_open(Text{"da.txt"}, 0, kModeInput); }, 52},
+      {"channel 256", [] { chan_open(Text{"da.txt"}, 256, kModeInput); }, 52},
+      {"a name is checked before the number", [] { chan_open(Text{"a*"}, 0, kModeInput); }, 64},
+      {"a wildcard *", [] { chan_open(Text{"*.txt"}, 1, kModeOutput); }, 64},
+      {"a wildcard ?", [] { chan_open(Text{"da.tx?"}, 1, kModeInput); }, 64},
+      {"a forbidden character", [] { chan_open(Text{"a+b.txt"}, 1, kModeOutput); }, 64},
+      {"a control character", [] { chan_open(Text{"a\tb"}, 1, kModeOutput); }, 64},
+      {"an unknown drive", [] { chan_open(Text{"Q:\\a.txt"}, 1, kModeOutput); }, 68},
+      {"a channel in use", [] { chan_open(Text{"da.txt"}, 10, kModeInput); }, 55},
+      {"output of a file open for input", [] { chan_open(Text{"DA.TXT"}, 1, kModeOutput); }, 55},
+      {"output of a file open for output", [] { chan_open(Text{".\\ordner\\..\\aus.txt"}, 1, kModeOutput); },
+       55},
+      {"a missing file", [] { chan_open(Text{"fehlt.txt"}, 1, kModeInput); }, 53},
+      {"a missing path for input", [] { chan_open(Text{"fehlt\\a.txt"}, 1, kModeInput); }, 76},
+      {"a missing path for output", [] { chan_open(Text{"fehlt\\a.txt"}, 1, kModeOutput); }, 76},
+      {"a directory for input", [] { chan_open(Text{"ordner"}, 1, kModeInput); }, 75},
+      {"a directory for output", [] { chan_open(Text{"ordner"}, 1, kModeOutput); }, 75},
+      {"a read-only file for output", [] { chan_open(Text{"nur.txt"}, 1, kModeOutput); }, 75},
+      {"a mode that is neither", [] { chan_open(Text{"da.txt"}, 1, 3); }, 5},
+      {"print to a channel not open", [] { chan_print_line(1, Text{"x"}); }, 52},
+      {"print to channel 0", [] { chan_print_line(0, Text{"x"}); }, 52},
+      {"print to an input channel", [] { chan_print_line(10, Text{"x"}); }, 54},
+      {"read from a channel not open", [&] { chan_read_line(1, line); }, 52},
+      {"read from an output channel", [&] { chan_read_line(11, line); }, 62},
+      {"the end of a channel not open", [] { chan_at_end(1); }, 52},
+      {"the end of an output channel", [] { chan_at_end(11); }, 54},
+      {"a file may be open for input twice", [] { chan_open(Text{"da.txt"}, 12, kModeInput); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(raised(c.operation), c.expected);
+    // A failing open leaves the table as it was.
+    EXPECT_EQ(chan_next_free(), 1);
+  }
+  EXPECT_EQ(chan_at_end(10), kFalse);
+  chan_print_line(11, Text{"danach"});  // the failed print left the screen chosen again
+  chan_close({11});
+  EXPECT_EQ(read_file("aus.txt"), "danach\r\n");
+}
+
+TEST_F(ChannelsTest, AFullDiskEndsTheWrite) {
+  // The buffer is written when it is full: the 513th byte finds /dev/full.
+  chan_open(Text{"C:\\dev\\full"}, 1, kModeOutput);
+  chan_print_line(1, Text{std::string(510, 'x')});
+  EXPECT_EQ(raised([] { chan_print_line(1, Text{"y"}); }), 61);
+  chan_close({1});  // what DOS did not take is gone; closing reports nothing more
+
+  // What is left in the buffer is written at the close; a failing close gives the channel up.
+  chan_open(Text{"c:/dev/full"}, 1, kModeOutput);
+  chan_print_line(1, Text{"x"});
+  EXPECT_EQ(raised([] { chan_close({1}); }), 61);
+  EXPECT_EQ(chan_next_free(), 1);
+  EXPECT_EQ(raised([] { chan_close({1}); }), 0);
+}
+
+TEST_F(ChannelsTest, ClosingEveryChannelGoesOnPastAFailure) {
+  chan_open(Text{"C:\\dev\\full"}, 1, kModeOutput);
+  chan_open(Text{"gut.txt"}, 2, kModeOutput);
+  chan_print_line(1, Text{"verloren"});
+  chan_print_line(2, Text{"erhalten"});
+  EXPECT_EQ(raised([] { chan_close({}); }), 61);
+  EXPECT_EQ(chan_next_free(), 1);
+  EXPECT_EQ(read_file("gut.txt"), "erhalten\r\n");
+}
+
+// Runs `body` in a child process and gives its exit code; the child's limits and
+// namespaces stay its own.
+int in_child(const std::function<int()>& body) {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(body());
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(ChannelsTest, NoFileHandleLeftIsTooManyFiles) {
+  make_file("da.txt");
+  const int outcome = in_child([] {
+    // Use up every descriptor under a low limit.
+    const int spare = open("/dev/null", O_RDONLY);
+    const rlimit low{16, 16};
+    if (spare < 0 || setrlimit(RLIMIT_NOFILE, &low) != 0) return 100;
+    while (dup(spare) >= 0) {
+    }
+    const int new_file = raised([] { chan_open(Text{"neu.txt"}, 1, kModeOutput); });
+    const int old_file = raised([] { chan_open(Text{"da.txt"}, 1, kModeOutput); });
+    const int input = raised([] { chan_open(Text{"da.txt"}, 1, kModeInput); });
+    if (chan_next_free() != 1) return 101;
+    return new_file == 67 && old_file == 67 && input == 53 ? 0 : 102;
+  });
+  EXPECT_EQ(outcome, 0);
+}
+
+TEST_F(ChannelsTest, DeviceFailuresRaiseTheCriticalErrors) {
+  // A pipe with no reader is a device that is not ready.
+  ASSERT_EQ(mkfifo(host("pipe").c_str(), 0600), 0);
+  EXPECT_EQ(raised([] { chan_open(Text{"pipe"}, 1, kModeOutput); }), 24);
+  EXPECT_EQ(chan_next_free(), 1);
+
+  // A program that runs cannot be written: a sharing violation.
+  std::filesystem::copy_file("/bin/sleep", root_ / "schlaf");
+  const pid_t sleeper = fork();
+  if (sleeper == 0) {
+    execl(host("schlaf").c_str(), "schlaf", "30", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Wait until the program runs from the copy.
+  const std::string exe = "/proc/" + std::to_string(sleeper) + "/exe";
+  std::error_code ignored;
+  for (int i = 0; i < 500 && std::filesystem::read_symlink(exe, ignored) != root_ / "schlaf"; ++i)
+    usleep(10'000);
+  EXPECT_EQ(raised([] { chan_open(Text{"schlaf"}, 1, kModeOutput); }), 70);
+  kill(sleeper, SIGKILL);
+  waitpid(sleeper, nullptr, 0);
+}
+
+TEST_F(ChannelsTest, AWriteProtectedMediumIsRefused) {
+  std::filesystem::create_directory(root_ / "schreibgeschuetzt");
+  // A read-only file system of its own, in a mount namespace that only the child sees.
+  const int outcome = in_child([this] {
+    if (geteuid() != 0 ? unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 : unshare(CLONE_NEWNS) != 0) return 200;
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 200;
+    if (mount("verlino-test", host("schreibgeschuetzt").c_str(), "tmpfs", MS_RDONLY, nullptr) != 0)
+      return 200;
+    return raised([] { chan_open(Text{"schreibgeschuetzt\\neu.txt"}, 1, kModeOutput); });
+  });
+  if (outcome == 200) GTEST_SKIP() << "this machine lets no test mount a read-only file system";
+  EXPECT_EQ(outcome, 70);
+}
+
+}  // namespace
+}  // namespace console

@@ -1,0 +1,101 @@
+// Files as a DOS program uses them: open, create, read, write, truncate and close through
+// a handle, delete, rename, make and remove directories, and the entries of a directory
+// that match a name with wildcards. Every operation reports a dos::Error and never throws.
+//
+// DOS's read-only attribute is a file that nobody may write (no write bit in its mode):
+// such a file is refused for writing and for deletion, whoever runs the program, as DOS
+// refused it. A hidden file is one whose name starts with "."; a system file is anything
+// that is neither a regular file nor a directory (devices, pipes, sockets, dangling links).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos/errors.h"
+#include "platform/dos/listing.h"
+#include "platform/dos/path.h"
+
+namespace dos {
+
+enum class Access { read, write, read_write };
+enum class Origin { start, current, end };
+
+// An open file. Closes itself when dropped; close() reports what the host says.
+class File {
+ public:
+  File() = default;
+  ~File();
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  bool is_open() const { return descriptor_ >= 0; }
+  // A device (a character device such as a printer or a terminal, a pipe, a socket) rather
+  // than a file on a disk: DOS reports their failures differently.
+  bool is_device() const { return device_; }
+  // Whether `path` names this open file (the same host file, whatever its name).
+  bool is_same_file(const Path& path) const;
+
+  // Reads up to `size` bytes; `got` is 0 at the end of the file.
+  Error read(char* buffer, std::size_t size, std::size_t& got);
+  // Writes all `size` bytes unless the host stops; `written` says how many it took. A full
+  // medium is disk_full with `written` below `size`, as DOS reports a short write.
+  Error write(const char* bytes, std::size_t size, std::size_t& written);
+  // Cuts or extends the file to `length` bytes; a device or a directory has no length and
+  // ignores it.
+  Error truncate(std::uint64_t length);
+  Error seek(std::int64_t offset, Origin origin, std::uint64_t* position = nullptr);
+  Error close();
+
+  // The host's descriptor, to hand the file to a child program as a standard handle.
+  int descriptor() const { return descriptor_; }
+
+ private:
+  friend Error open_file(const Path&, Access, File&);
+  friend Error create_file(const Path&, File&);
+  File(int descriptor, bool device) : descriptor_(descriptor), device_(device) {}
+
+  int descriptor_ = -1;
+  bool device_ = false;
+};
+
+// Opens an existing file. Errors: file_not_found, path_not_found, access_denied (also for a
+// directory and for writing a read-only file), too_many_open_files, sharing_violation,
+// and the critical errors of the medium.
+Error open_file(const Path& path, Access access, File& out);
+// Creates a file with normal attributes, or cuts an existing one to 0 bytes, and opens it
+// for reading and writing. Errors as open_file; disk_full when no entry can be made.
+Error create_file(const Path& path, File& out);
+
+// Whether the name is a device rather than a file on a disk.
+bool is_device(const Path& path);
+
+// Deletes one file. A directory and a read-only file are access_denied.
+Error delete_file(const Path& path);
+// Gives a file or directory a new name, never replacing an existing one (file_exists).
+// Names on different drives or host file systems are not_same_device.
+Error rename_file(const Path& from, const Path& to);
+Error make_directory(const Path& path);
+Error remove_directory(const Path& path);
+
+// A directory entry that matched a name, with DOS's attributes.
+struct Found {
+  Path path;    // its full path
+  Entry entry;  // its name, size and time, as the listing gives them
+  bool hidden = false;
+  bool system = false;
+  bool read_only = false;
+};
+
+// The entries of the directory that `pattern` lies in whose names match its last name
+// (dos::matches), in the order the host keeps them, "." and ".." left out. A last name
+// without wildcards matches only the entry it resolved to. Errors: path_not_found when
+// the directory is missing, file_not_found when nothing matches, access_denied when the
+// directory cannot be read.
+Error find_entries(const Path& pattern, std::vector<Found>& out);
+
+}  // namespace dos

@@ -1,0 +1,237 @@
+#include "platform/dos/files.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/dos/tests/temp_dir.h"
+
+namespace dos {
+namespace {
+
+using FilesTest = testing::TempDir;
+
+Path resolved(const std::string& name) {
+  Path p;
+  EXPECT_EQ(resolve(name, p), Error::none) << name;
+  return p;
+}
+
+TEST(Matches, FollowsDosWildcards) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool matches;
+  };
+  const std::vector<Case> cases = {
+      {"*.*", "TEXT1.TMP", true},
+      {"*.*", "README", true},
+      {"*.*", "a.b.c", true},
+      {"*", "README", true},
+      {"*", "x.tmp", true},
+      {"*.TMP", "text1.tmp", true},
+      {"*.TMP", "text1.tmp.bak", false},
+      {"*.TMP", "tmp", false},
+      {"TEXT?.TMP", "text1.tmp", true},
+      {"TEXT?.TMP", "text12.tmp", false},
+      {"TEXT?.TMP", "text.tmp", false},
+      {"TEXT.*", "text", true},
+      {"TEXT.*", "text.x", true},
+      {"TEXT.*", "texts", false},
+      {"t*1*", "text1.tmp", true},
+      {"*2", "text1.tmp", false},
+      {"", "", true},
+      {"a", "", false},
+      {"\x81*",
+       "\x9a"
+       "bung",
+       true},  // ü matches Ü
+      {"?uro", "?uro", true},
+      {"exact", "EXACT", true},
+      {"exact", "exakt", false},
+      {"*.", "README", true},
+      {"*.", "x.tmp", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(matches(c.pattern, c.name), c.matches) << c.pattern << " ~ " << c.name;
+}
+
+TEST_F(FilesTest, FindsEntriesWithTheirAttributes) {
+  make_file("eins.txt", "12345");
+  make_file("Zwei.TXT");
+  make_file(".versteckt.txt");
+  make_file("dir.txt/inner");
+  make_file("nur.txt");
+  std::filesystem::permissions(root_ / "nur.txt", std::filesystem::perms::owner_read);
+  std::filesystem::create_symlink(root_ / "fehlt", root_ / "link.txt");
+  make_file("andere.dat");
+
+  std::vector<Found> found;
+  ASSERT_EQ(find_entries(resolved("*.txt"), found), Error::none);
+  std::sort(found.begin(), found.end(),
+            [](auto& a, auto& b) { return a.entry.host_name < b.entry.host_name; });
+  ASSERT_EQ(found.size(), 6u);
+  struct Expected {
+    const char* name;
+    bool directory, hidden, system, read_only;
+    std::uint64_t size;
+  };
+  const Expected expected[] = {
+      {".versteckt.txt", false, true, false, false, 0},
+      {"Zwei.TXT", false, false, false, false, 0},
+      {"dir.txt", true, false, false, false, 0},
+      {"eins.txt", false, false, false, false, 5},
+      {"link.txt", false, false, true, false, host("fehlt").size()},
+      {"nur.txt", false, false, false, true, 0},
+  };
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    SCOPED_TRACE(expected[i].name);
+    EXPECT_EQ(found[i].entry.host_name, expected[i].name);
+    EXPECT_EQ(found[i].entry.name, expected[i].name);
+    EXPECT_EQ(found[i].path.host, host(expected[i].name));
+    EXPECT_EQ(found[i].entry.directory, expected[i].directory);
+    EXPECT_EQ(found[i].hidden, expected[i].hidden);
+    EXPECT_EQ(found[i].system, expected[i].system);
+    EXPECT_EQ(found[i].read_only, expected[i].read_only);
+    EXPECT_EQ(found[i].entry.size, expected[i].size);
+  }
+  EXPECT_GT(found[3].entry.modified, 1'600'000'000);
+  EXPECT_EQ(found[3].path.dos, dos_root() + "\\EINS.TXT");
+
+  ASSERT_EQ(find_entries(resolved("EINS.TXT"), found), Error::none);  // without wildcards: the one it names
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].entry.host_name, "eins.txt");
+  EXPECT_EQ(find_entries(resolved("*.xyz"), found), Error::file_not_found);
+  EXPECT_EQ(find_entries(resolved("fehlt\\*.*"), found), Error::path_not_found);
+  EXPECT_TRUE(found.empty());
+}
+
+TEST_F(FilesTest, ShowsUtf8NamesInCp437) {
+  make_file("\xc3\xa4rger.txt");  // ärger.txt
+  make_file(
+      "\xe2\x82\xac"
+      "uro.txt");  // €uro.txt: the euro has no CP437 code
+  std::vector<Found> found;
+  ASSERT_EQ(find_entries(resolved("*.txt"), found), Error::none);
+  std::vector<std::string> names;
+  for (const Found& f : found) names.push_back(f.entry.name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"?uro.txt", "\x84rger.txt"}));
+}
+
+TEST_F(FilesTest, OpensCreatesReadsAndWrites) {
+  make_file("alt.txt", "alter Inhalt");
+  File file;
+  ASSERT_EQ(open_file(resolved("ALT.TXT"), Access::read_write, file), Error::none);
+  EXPECT_FALSE(file.is_device());
+  EXPECT_TRUE(file.is_same_file(resolved("alt.txt")));
+  EXPECT_FALSE(file.is_same_file(resolved("neu.txt")));
+  char buffer[64];
+  std::size_t got = 0;
+  ASSERT_EQ(file.read(buffer, sizeof buffer, got), Error::none);
+  EXPECT_EQ(std::string(buffer, got), "alter Inhalt");
+  ASSERT_EQ(file.read(buffer, sizeof buffer, got), Error::none);
+  EXPECT_EQ(got, 0u);
+  ASSERT_EQ(file.truncate(0), Error::none);
+  ASSERT_EQ(file.seek(0, Origin::start), Error::none);
+  std::size_t written = 0;
+  ASSERT_EQ(file.write("neu", 3, written), Error::none);
+  EXPECT_EQ(written, 3u);
+  EXPECT_EQ(file.close(), Error::none);
+  EXPECT_FALSE(file.is_open());
+  EXPECT_EQ(read_file("alt.txt"), "neu");
+
+  ASSERT_EQ(create_file(resolved("alt.txt"), file), Error::none);  // create cuts an existing file
+  EXPECT_EQ(read_file("alt.txt"), "");
+  ASSERT_EQ(create_file(resolved("frisch.txt"), file), Error::none);
+  EXPECT_TRUE(std::filesystem::is_regular_file(root_ / "frisch.txt"));
+}
+
+TEST_F(FilesTest, ReportsWhyAnOpenFails) {
+  make_file("sub/da.txt");
+  make_file("nur.txt");
+  std::filesystem::permissions(root_ / "nur.txt", std::filesystem::perms::owner_read);
+  struct Case {
+    const char* name;
+    Access access;
+    Error expected;
+  };
+  const std::vector<Case> cases = {
+      {"fehlt.txt", Access::read, Error::file_not_found},
+      {"fehlt\\da.txt", Access::read, Error::path_not_found},
+      {"sub\\da.txt\\x", Access::read, Error::path_not_found},
+      {"sub", Access::read, Error::access_denied},
+      {"sub", Access::write, Error::access_denied},
+      {"nur.txt", Access::write, Error::access_denied},
+      {"nur.txt", Access::read, Error::none},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    File file;
+    EXPECT_EQ(open_file(resolved(c.name), c.access, file), c.expected);
+    EXPECT_EQ(file.is_open(), c.expected == Error::none);
+  }
+  File file;
+  EXPECT_EQ(create_file(resolved("fehlt\\neu.txt"), file), Error::path_not_found);
+  EXPECT_EQ(create_file(resolved("nur.txt"), file), Error::access_denied);
+  EXPECT_EQ(create_file(resolved("sub"), file), Error::access_denied);
+}
+
+TEST_F(FilesTest, AFullDeviceTakesFewerBytes) {
+  File file;
+  ASSERT_EQ(open_file(resolved("C:\\dev\\full"), Access::write, file), Error::none);
+  EXPECT_TRUE(file.is_device());
+  std::size_t written = 99;
+  EXPECT_EQ(file.write("abc", 3, written), Error::disk_full);
+  EXPECT_LT(written, 3u);
+  EXPECT_EQ(file.truncate(0), Error::none);  // a device has no length to cut
+  EXPECT_TRUE(is_device(resolved("c:\\dev\\null")));
+  EXPECT_FALSE(is_device(resolved("c:\\dev")));
+}
+
+TEST_F(FilesTest, DeletesRenamesAndMakesDirectories) {
+  make_file("weg.txt");
+  make_file("nur.txt");
+  make_file("ziel.txt", "Ziel");
+  make_file("quelle.txt", "Quelle");
+  std::filesystem::permissions(root_ / "nur.txt", std::filesystem::perms::owner_read);
+  std::filesystem::create_directory(root_ / "ordner");
+
+  EXPECT_EQ(delete_file(resolved("weg.txt")), Error::none);
+  EXPECT_FALSE(std::filesystem::exists(root_ / "weg.txt"));
+  EXPECT_EQ(delete_file(resolved("weg.txt")), Error::file_not_found);
+  EXPECT_EQ(delete_file(resolved("fehlt\\weg.txt")), Error::path_not_found);
+  EXPECT_EQ(delete_file(resolved("nur.txt")), Error::access_denied);  // read-only, even for root
+  EXPECT_TRUE(std::filesystem::exists(root_ / "nur.txt"));
+  EXPECT_EQ(delete_file(resolved("ordner")), Error::access_denied);
+
+  EXPECT_EQ(rename_file(resolved("quelle.txt"), resolved("ziel.txt")), Error::file_exists);
+  EXPECT_EQ(read_file("ziel.txt"), "Ziel");
+  EXPECT_EQ(rename_file(resolved("fehlt.txt"), resolved("neu.txt")), Error::file_not_found);
+  EXPECT_EQ(rename_file(resolved("x\\fehlt.txt"), resolved("neu.txt")), Error::path_not_found);
+  EXPECT_EQ(rename_file(resolved("quelle.txt"), resolved("x\\neu.txt")), Error::path_not_found);
+  EXPECT_EQ(rename_file(resolved("quelle.txt"), resolved("ordner\\neu.txt")), Error::none);
+  EXPECT_EQ(read_file("ordner/neu.txt"), "Quelle");
+
+  EXPECT_EQ(make_directory(resolved("neu")), Error::none);
+  EXPECT_EQ(make_directory(resolved("neu")), Error::file_exists);
+  EXPECT_EQ(make_directory(resolved("x\\neu")), Error::path_not_found);
+  EXPECT_EQ(remove_directory(resolved("ordner")), Error::access_denied);  // not empty
+  EXPECT_EQ(remove_directory(resolved("neu")), Error::none);
+  EXPECT_EQ(remove_directory(resolved("neu")), Error::path_not_found);
+}
+
+TEST_F(FilesTest, RenameAcrossDrivesIsRefused) {
+  std::filesystem::create_directory(root_ / "d");
+  make_file("a.txt");
+  ASSERT_EQ(setenv("VERLINO_DRIVE_D", host("d").c_str(), 1), 0);
+  EXPECT_EQ(rename_file(resolved("a.txt"), resolved("D:\\a.txt")), Error::not_same_device);
+  unsetenv("VERLINO_DRIVE_D");
+  EXPECT_TRUE(std::filesystem::exists(root_ / "a.txt"));
+}
+
+}  // namespace
+}  // namespace dos
