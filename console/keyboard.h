@@ -13,6 +13,8 @@ namespace console {
 Text key_poll();
 
 // Shows `prompt` and "? ", lets the user edit a line and returns the one text item of it.
+// With standard input redirected, its bytes are the keys and a line ends at CR, LF or CR LF;
+// when the input runs out, the program ends normally, as it does in key_poll.
 Text key_read_line(const Text& prompt);
 
 // Waits `seconds` (18 ticks for one second) or until a key goes down, leaving that key for

@@ -1,1 +1,286 @@
-// being written
+// The line input: a prompt, a line edited at the cursor, and the one text item of it.
+#include <algorithm>
+#include <string>
+
+#include "console/detail/key_input.h"
+#include "console/detail/line_item.h"
+#include "console/detail/program_end.h"
+#include "console/detail/screen_state.h"
+#include "console/keyboard.h"
+#include "console/program.h"
+#include "console/run_error.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/screen.h"
+
+namespace console {
+
+namespace {
+
+using detail::EditCursor;
+
+constexpr std::size_t kLongestLine = 255;
+
+// Scan codes of the extended keys that the editor knows.
+enum Scan : std::uint8_t {
+  kF1 = 59,
+  kF10 = 68,
+  kHome = 71,
+  kLeft = 75,
+  kRight = 77,
+  kEnd = 79,
+  kIns = 82,
+  kDel = 83,
+  kCtrlLeft = 115,
+  kCtrlRight = 116,
+  kCtrlEnd = 117,
+  kF11 = 133,
+  kF12 = 134,
+};
+
+bool is_word_character(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// With standard input redirected, its lines end in LF or CR LF: a line feed ends the line
+// too, except right after the CR that ended the line before.
+bool input_is_file() {
+  return !pc::input_is_terminal();
+}
+bool line_ended_by_cr = false;
+
+class LineEditor {
+ public:
+  explicit LineEditor(pc::Position origin) : origin_(origin) {}
+
+  // Edits until Enter; returns the typed line with the cursor on the row after it.
+  std::string edit() {
+    show_cursor();
+    for (;;) {
+      const auto key = detail::key_wait_next();
+      if (!key) program_end();
+      if (act(*key)) break;
+      show_cursor();
+    }
+    detail::screen_set_edit_cursor(EditCursor::none);
+    detail::screen_move_cursor(place(position_));
+    detail::screen_line_end();
+    return text_;
+  }
+
+ private:
+  // Where the character at `index` stands: the text runs on from the origin like printed text.
+  pc::Position place(std::size_t index) const {
+    const int linear = origin_.column - 1 + static_cast<int>(index);
+    return {origin_.row + linear / pc::kColumns, linear % pc::kColumns + 1};
+  }
+
+  // On the last row, which never scrolls, the line has the rest of that row.
+  std::size_t capacity() const {
+    if (origin_.row < detail::kLastRow) return kLongestLine;
+    return std::min<std::size_t>(kLongestLine, static_cast<std::size_t>(pc::kColumns - origin_.column));
+  }
+
+  // Scrolls the viewport until the place of `index` lies on it.
+  void make_room(std::size_t index) {
+    if (origin_.row == detail::kLastRow) return;
+    while (place(index).row > detail::kViewportBottom) {
+      detail::screen_scroll_viewport();
+      --origin_.row;
+    }
+  }
+
+  void show_cursor() {
+    make_room(position_);
+    detail::screen_move_cursor(place(position_));
+    detail::screen_set_edit_cursor(insert_ ? EditCursor::insert : EditCursor::overwrite);
+  }
+
+  // Writes again what changed since the last time and blanks what was removed at the end.
+  void show_changes() {
+    std::size_t from = 0;
+    while (from < text_.size() && from < shown_.size() && text_[from] == shown_[from]) ++from;
+    const std::size_t to = std::max(text_.size(), shown_.size());
+    if (to > from) make_room(to - 1);
+    for (std::size_t i = from; i < to; ++i) {
+      const pc::Position p = place(i);
+      if (p.row < detail::kViewportTop) continue;  // scrolled off the top
+      detail::screen_put(p, i < text_.size() ? static_cast<std::uint8_t>(text_[i]) : ' ');
+    }
+    shown_ = text_;
+  }
+
+  static void refuse() { pc::beep(); }
+
+  // Stores characters at the position, inserting or overwriting; refused when the text
+  // would grow beyond its longest.
+  void store(std::string_view chars) {
+    const std::size_t length =
+        insert_ ? text_.size() + chars.size() : std::max(text_.size(), position_ + chars.size());
+    if (length > capacity()) return refuse();
+    if (insert_) {
+      text_.insert(position_, chars);
+    } else {
+      text_.replace(position_, std::min(chars.size(), text_.size() - position_), chars);
+    }
+    position_ += chars.size();
+    show_changes();
+  }
+
+  void erase_at(std::size_t index) {
+    if (index >= text_.size()) return;
+    text_.erase(index, 1);
+    show_changes();
+  }
+
+  void word_left() {
+    while (position_ > 0 && !is_word_character(text_[position_ - 1])) --position_;
+    while (position_ > 0 && is_word_character(text_[position_ - 1])) --position_;
+  }
+
+  void word_right() {
+    while (position_ < text_.size() && is_word_character(text_[position_])) ++position_;
+    while (position_ < text_.size() && !is_word_character(text_[position_])) ++position_;
+  }
+
+  void right() {
+    if (position_ < text_.size()) {
+      ++position_;
+    } else {
+      store(" ");
+    }
+  }
+
+  [[noreturn]] void interrupt() {
+    pc::discard_type_ahead();
+    detail::screen_set_edit_cursor(EditCursor::none);
+    detail::screen_move_cursor(place(position_));
+    detail::screen_write("*Unterbrochen*"_cp437);
+    detail::program_break();
+  }
+
+  // Acts on one key; true when it ends the edit.
+  bool act(const pc::Key& key) {
+    if (input_is_file()) {
+      const bool line_feed_after_cr = key.code == '\n' && line_ended_by_cr && text_.empty();
+      line_ended_by_cr = false;
+      if (line_feed_after_cr) return false;
+      if (key.code == '\r') line_ended_by_cr = true;
+      if (key.code == '\n') return true;
+    }
+    return key.code == 0 ? act_extended(key.scan) : act_character(key.code);
+  }
+
+  bool act_extended(std::uint8_t scan) {
+    switch (scan) {
+      case 0: interrupt();  // Ctrl+Break
+      case kLeft: move_left(); break;
+      case kRight: insert_ = false, right(); break;
+      case kCtrlLeft: insert_ = false, word_left(); break;
+      case kCtrlRight: insert_ = false, word_right(); break;
+      case kHome: insert_ = false, position_ = 0; break;
+      case kEnd: insert_ = false, position_ = text_.size(); break;
+      case kDel: erase_at(position_); break;
+      case kCtrlEnd: kill_to_end(); break;
+      case kIns: insert_ = !insert_; break;
+      case kF11:
+      case kF12: break;
+      default:
+        if (scan < kF1 || scan > kF10) refuse();
+        break;
+    }
+    return false;
+  }
+
+  void move_left() {
+    insert_ = false;
+    if (position_ > 0) --position_;
+  }
+
+  void kill_to_end() {
+    insert_ = false;
+    text_.erase(position_);
+    show_changes();
+  }
+
+  bool act_character(std::uint8_t code) {
+    switch (code) {
+      case 3: interrupt();                                        // Ctrl+C
+      case 29: move_left(); break;                                // Ctrl+]
+      case 28: insert_ = false, right(); break;                   // Ctrl+Backslash
+      case 2: insert_ = false, word_left(); break;                // Ctrl+B
+      case 6: insert_ = false, word_right(); break;               // Ctrl+F
+      case 11: insert_ = false, position_ = 0; break;             // Ctrl+K
+      case 14: insert_ = false, position_ = text_.size(); break;  // Ctrl+N
+      case 8:                                                     // Backspace, Ctrl+H
+        if (position_ > 0) {
+          --position_;
+          erase_at(position_);
+        } else {
+          erase_at(0);
+        }
+        break;
+      case 5: kill_to_end(); break;  // Ctrl+E
+      case 27:                       // Esc
+      case 21:                       // Ctrl+U
+        insert_ = false;
+        position_ = 0;
+        text_.clear();
+        show_changes();
+        break;
+      case 9: store(std::string(8 - position_ % 8, ' ')); break;  // Tab, Ctrl+I
+      case 18: insert_ = !insert_; break;                         // Ctrl+R
+      case 20: detail::screen_toggle_key_line(); break;           // Ctrl+T
+      case 13: return true;                                       // Enter, Ctrl+M
+      case 10: insert_ = false; break;                            // Ctrl+Enter, Ctrl+J
+      case 253: break;                                            // dropped by the keyboard
+      case 1:                                                     // Ctrl+A
+      case 4:                                                     // Ctrl+D
+      case 15:                                                    // Ctrl+O
+      case 16:                                                    // Ctrl+P
+      case 17:                                                    // Ctrl+Q
+      case 19:                                                    // Ctrl+S
+      case 22:                                                    // Ctrl+V
+      case 23:                                                    // Ctrl+W
+      case 24:                                                    // Ctrl+X
+      case 25:                                                    // Ctrl+Y
+      case 26:                                                    // Ctrl+Z
+        store(std::string(1, static_cast<char>(code)));
+        break;
+      default:
+        if (code >= 32) {
+          store(std::string(1, static_cast<char>(code)));
+        } else {
+          refuse();
+        }
+        break;
+    }
+    return false;
+  }
+
+  pc::Position origin_;
+  std::string text_;
+  std::string shown_;
+  std::size_t position_ = 0;
+  bool insert_ = false;
+};
+
+}  // namespace
+
+Text key_read_line(const Text& prompt) {
+  OperationEntry entry{__builtin_return_address(0)};
+  detail::screen_begin();
+  for (;;) {
+    detail::screen_write(prompt.bytes());
+    detail::screen_write("? ");
+    // The line starts where the next printed character would stand.
+    if (detail::screen_cursor().column > pc::kColumns) detail::screen_line_end();
+    LineEditor editor{detail::screen_cursor()};
+    const std::string line = editor.edit();
+    if (const auto item = detail::line_item(line)) return Text{*item};
+    detail::screen_line_end();
+    detail::screen_write("Korrigieren Sie die Eingabe"_cp437);
+    detail::screen_line_end();
+  }
+}
+
+}  // namespace console

@@ -1,5 +1,7 @@
 #include "console/run_error.h"
 
+#include "console/detail/call_site.h"
+
 namespace console {
 
 namespace {
@@ -20,7 +22,15 @@ OperationEntry::~OperationEntry() {
   if (outermost_) call_site = nullptr;
 }
 
-void run_error(ErrorCode code) { throw RunError{code, call_site}; }
+// Called by the menu program itself, outside any run-time operation, the call site is
+// the place right after that call.
+void run_error(ErrorCode code) {
+  throw RunError{code, call_site ? call_site : __builtin_return_address(0)};
+}
+
+const void* detail::operation_call_site() {
+  return call_site;
+}
 
 Text run_message(ErrorCode code) {
   switch (code) {

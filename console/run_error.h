@@ -27,7 +27,7 @@ struct RunError {
 };
 
 // Raises `code`: throws RunError with the call site of the outermost run-time operation
-// in progress. Does not return.
+// in progress, or, called outside any, the place right after this call. Does not return.
 [[noreturn]] void run_error(ErrorCode code);
 
 // The German message of a code, "Fehler kann nicht ausgegeben werden" for one without.

@@ -1,0 +1,113 @@
+// The key poll and the timed wait on a real terminal.
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/tests/screen_probe.h"
+
+namespace screen_test {
+namespace {
+
+struct PollCase {
+  const char* what;
+  std::string keys;
+  std::string reported;  // the key texts in hex
+};
+
+TEST(KeyPoll, KeysGiveTheirKeyTexts) {
+  const std::vector<PollCase> cases = {
+      {"Enter", "\r", "0D"},
+      {"Esc", "\x1b", "1B"},
+      {"a letter", "a", "61"},
+      {"Ctrl+C is a key", "\x03", "03"},
+      {"a CP437 character", "ä", "84"},
+      {"F1", "\x1bOP", "003B"},
+      {"F2", "\x1bOQ", "003C"},
+      {"Shift+F1", "\x1b[1;2P", "0054"},
+      {"F12", "\x1b[24~", "0086"},
+      {"Home", "\x1b[H", "0047"},
+      {"Down", "\x1b[B", "0050"},
+      {"Del", "\x1b[3~", "0053"},
+      {"Shift+Tab", "\x1b[Z", "000F"},
+      {"Ctrl+Left", "\x1b[1;5D", "0073"},
+      {"Ctrl+PgUp", "\x1b[5;5~", "0084"},
+      {"Alt+x", "\x1bx", "002D"},
+      {"code 253 gives nothing, the next key comes", "²b", "62"},
+      {"an unreported extended key is discarded",
+       "\x1b[1;5A"
+       "c",
+       "63"},  // Ctrl+Up
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Probe p({"p:ready", "poll"});
+    EXPECT_TRUE(p.term().wait_for_text(1, "ready"));
+    p.term().send(c.keys);
+    EXPECT_EQ(p.finish(), 0) << p.term().dump();
+    EXPECT_EQ(p.results(), std::vector<std::string>{c.reported});
+  }
+}
+
+TEST(KeyPoll, NoKeyGivesTheEmptyText) {
+  Probe p({"poll1", "poll1"});
+  EXPECT_EQ(p.finish(), 0);
+  EXPECT_EQ(p.results(), (std::vector<std::string>{"", ""}));
+}
+
+TEST(KeyPoll, RedirectedInputGivesItsBytesAndItsEndEndsTheProgram) {
+  auto p = Probe::shell("printf 'a\\033\\r' | $PROBE poll poll poll poll P:never");
+  EXPECT_EQ(p->finish(), 0);
+  EXPECT_EQ(p->results(), (std::vector<std::string>{"61", "1B", "0D"}));
+  EXPECT_FALSE(p->term().wait_for_text("never", 0ms));
+}
+
+TEST(KeyWait, WithoutAKeyTheWaitLastsItsTicks) {
+  Probe p({"wait=1", "wait=3"});
+  EXPECT_EQ(p.finish(), 0);
+  const auto results = p.results();
+  ASSERT_EQ(results.size(), 2u);
+  // 18 ticks of 1/18.2065 s are 989 ms; 3 seconds are 54 + 1 ticks, 3021 ms.
+  EXPECT_GE(std::stoi(results[0]), 985);
+  EXPECT_LT(std::stoi(results[0]), 1500);
+  EXPECT_GE(std::stoi(results[1]), 3015);
+  EXPECT_LT(std::stoi(results[1]), 3600);
+}
+
+TEST(KeyWait, AKeyEndsTheWaitAndStaysForTheNextReader) {
+  Probe p({"p:ready", "wait=30", "poll"});
+  EXPECT_TRUE(p.term().wait_for_text(1, "ready"));
+  p.term().send("q");
+  EXPECT_EQ(p.finish(), 0);
+  const auto results = p.results();
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_LT(std::stoi(results[0]), 5000);
+  EXPECT_EQ(results[1], "71");
+}
+
+TEST(KeyWait, NoLimitForZeroNegativeAndTooMany) {
+  for (const char* seconds : {"0", "-5", "131072"}) {
+    SCOPED_TRACE(seconds);
+    Probe p({"p:ready", std::string("wait=") + seconds});
+    EXPECT_TRUE(p.term().wait_for_text(1, "ready"));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(p.term().running());
+    p.term().send("x");
+    EXPECT_EQ(p.finish(), 0);
+  }
+}
+
+TEST(KeyWait, TheKeyThatEndsTheWaitIsReadByTheShellAfterTheProgram) {
+  auto p = Probe::shell("$PROBE p:ready wait=0; read -r k; echo \"shell got $k\"");
+  auto& t = p->term();
+  EXPECT_TRUE(t.wait_for_text(1, "ready"));
+  t.send("x");
+  // The program hands the terminal back (the cursor is shown again); then the line is ended.
+  EXPECT_TRUE(t.wait_until([&] { return t.cursor().visible; })) << t.dump();
+  t.settle(200ms);
+  t.send("\r");
+  EXPECT_TRUE(t.wait_for_text("shell got x")) << t.dump();
+  EXPECT_EQ(p->finish(), 0);
+}
+
+}  // namespace
+}  // namespace screen_test

@@ -1,0 +1,270 @@
+// The line input on a real terminal: keys as the terminal sends them, the text returned,
+// and what the screen shows meanwhile.
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/tests/screen_probe.h"
+
+namespace screen_test {
+namespace {
+
+// Terminal key sequences (xterm).
+const std::string kLeft = "\x1b[D";
+const std::string kRight = "\x1b[C";
+const std::string kHome = "\x1b[H";
+const std::string kEnd = "\x1b[F";
+const std::string kIns = "\x1b[2~";
+const std::string kDel = "\x1b[3~";
+const std::string kCtrlLeft = "\x1b[1;5D";
+const std::string kCtrlRight = "\x1b[1;5C";
+const std::string kCtrlEnd = "\x1b[1;5F";
+const std::string kF1 = "\x1bOP";
+const std::string kF12 = "\x1b[24~";
+const std::string kEsc = "\x1b";
+const std::string kBackspace = "\x7f";
+
+// Sends the chunks with a pause between them, so that a lone Esc is taken as the Esc key.
+void type(pty_test::Terminal& t, const std::vector<std::string>& chunks) {
+  for (std::size_t i = 0; i < chunks.size(); ++i) {
+    if (i > 0) std::this_thread::sleep_for(100ms);
+    t.send(chunks[i]);
+  }
+}
+
+// Reads one line with the keys typed; the text returned and whether the terminal beeped.
+struct Typed {
+  std::string text;
+  bool beeped;
+};
+
+Typed read_line(const std::vector<std::string>& chunks) {
+  Probe p({"read:"});
+  EXPECT_TRUE(p.term().wait_for_text(1, "? ")) << p.term().dump();
+  type(p.term(), chunks);
+  EXPECT_EQ(p.finish(), 0) << p.term().dump();
+  const auto results = p.results();
+  EXPECT_EQ(results.size(), 1u) << p.term().dump();
+  return {results.empty() ? std::string() : results[0], p.term().output().find('\a') != std::string::npos};
+}
+
+struct EditCase {
+  const char* what;
+  std::vector<std::string> keys;
+  std::string text;
+  bool beeps;
+};
+
+TEST(LineInput, KeySequencesGiveTheirText) {
+  const std::vector<EditCase> cases = {
+      {"plain", {"abc\r"}, "abc", false},
+      {"empty line", {"\r"}, "", false},
+      {"blanks around a path", {"   C:\\X   \r"}, "C:\\X", false},
+      {"a quoted item keeps blanks and commas", {"\"  a, b  \"\r"}, "  a, b  ", false},
+      {"blanks after the closing quote", {" \"abc\"   \r"}, "abc", false},
+      {"no closing quote: to the end", {"\"ab c \r"}, "ab c ", false},
+      {"CP437 characters", {"Grüße\r"}, "Gr\x81\xE1\x65", false},
+      {"code 253 is dropped", {"a²b\r"}, "ab", false},
+      {"overwrite mode by default", {"abc", kLeft, kLeft, "X\r"}, "aXc", false},
+      {"insert mode", {"abc", kLeft, kLeft, kIns, "XY\r"}, "aXYbc", false},
+      {"Ctrl+R switches insert mode too", {"abc", kLeft, "\x12", "X\r"}, "abXc", false},
+      {"a move ends insert mode", {"ac", kLeft, kIns, kLeft, kRight, "b\r"}, "ab", false},
+      {"Home and End", {"bc", kHome, kIns, "a", kEnd, "d\r"}, "abcd", false},
+      {"Ctrl+K and Ctrl+N", {"bc\x0b", kIns, "a\x0e", "d\r"}, "abcd", false},
+      {"Right at the end appends a blank", {"ab", kRight, "c\r"}, "ab c", false},
+      {"Ctrl+] and Ctrl+\\ move too", {"abc\x1d\x1d\x1c", "X\r"}, "abX", false},
+      {"Ctrl+Left to the start of the previous word",
+       {"one two-three", kCtrlLeft, kIns, "X\r"},
+       "one two-Xthree",
+       false},
+      {"Ctrl+Left twice", {"one two three", kCtrlLeft, kCtrlLeft, kIns, "X\r"}, "one Xtwo three", false},
+      {"Ctrl+Right to the start of the next word",
+       {"one  two", kHome, kCtrlRight, kIns, "X\r"},
+       "one  Xtwo",
+       false},
+      {"Ctrl+B and Ctrl+F", {"ab cd ef\x02\x02\x06", kIns, "X\r"}, "ab cd Xef", false},
+      {"Ctrl+Right at the last word: to the end",
+       {"ab cd", kHome, kCtrlRight, kCtrlRight, "X\r"},
+       "ab cdX",
+       false},
+      {"Backspace deletes left of the position", {"abcd", kLeft, kLeft, kBackspace, "\r"}, "acd", false},
+      {"Backspace at position 0 deletes the character there",
+       {"abcd", kHome, kBackspace, "\r"},
+       "bcd",
+       false},
+      {"Ctrl+H is Backspace", {"abc\x08\r"}, "ab", false},
+      {"Del deletes at the position", {"abcd", kLeft, kLeft, kDel, "\r"}, "abd", false},
+      {"Ctrl+End deletes to the end", {"abcdef", kLeft, kLeft, kLeft, kCtrlEnd, "x\r"}, "abcx", false},
+      {"Ctrl+E deletes to the end", {"abcdef", kHome, kRight, "\x05", "\r"}, "a", false},
+      {"Esc deletes the whole text", {"abc", kEsc, "xy\r"}, "xy", false},
+      {"Ctrl+U deletes the whole text", {"abc\x15xy\r"}, "xy", false},
+      {"Tab to the next multiple of 8", {"ab\tc\r"}, "ab      c", false},
+      {"Ctrl+Enter and Ctrl+J are ignored", {"ab\nc\r"}, "abc", false},
+      {"control characters that are stored",
+       {"a\x01\x04\x0f\x10\x11\x13\x16\x17\x18\x19\x1a"
+        "b\r"},
+       "a\x01\x04\x0f\x10\x11\x13\x16\x17\x18\x19\x1a"
+       "b",
+       false},
+      {"F1 and F12 are ignored", {"a", kF1, kF12, "b\r"}, "ab", false},
+      {"another key beeps", {"a\x07", "\x1b[Z", "b\r"}, "ab", true},  // Ctrl+G, Shift+Tab
+      {"the 256th character is refused", {std::string(256, 'x') + "\r"}, std::string(255, 'x'), true},
+      {"255 characters are taken", {std::string(255, 'y') + "\r"}, std::string(255, 'y'), false},
+      {"a full line refuses Tab and Right but takes overwriting",
+       {std::string(255, 'z') + "\t", kRight, kHome, "A\r"},
+       "A" + std::string(254, 'z'),
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Typed typed = read_line(c.keys);
+    EXPECT_EQ(typed.text, c.text);
+    EXPECT_EQ(typed.beeped, c.beeps);
+  }
+}
+
+TEST(LineInput, ShowsThePromptAndTheTextInTheCurrentAttribute) {
+  Probe p({"at=18,1", "colours=14,1", "read:Pfad", "P:done"});
+  auto& t = p.term();
+  p.expect_text(18, "Pfad? ");
+  t.send("C:\\");
+  p.expect_text(18, "Pfad? C:\\");
+  EXPECT_TRUE(t.cursor().visible);
+  EXPECT_EQ(t.cursor().column, 10);
+  EXPECT_EQ(t.cell(18, 9).fg, 14);
+  EXPECT_EQ(t.cell(18, 9).bg, 1);
+  t.send(std::string(3, '\x7f'));
+  t.send("ok\r");
+  ASSERT_EQ(p.finish(), 0);
+  t.settle();
+  EXPECT_EQ(trimmed(t.row_text(18)), "Pfad? ok");  // removed characters are blanked
+  EXPECT_EQ(trimmed(t.row_text(19)), "done");
+}
+
+TEST(LineInput, ALongLineWrapsAndScrollsLikePrintedText) {
+  Probe p({"at=24,1", "read:", "p:done"});
+  auto& t = p.term();
+  p.expect_text(24, "? ");
+  t.send(std::string(100, 'w') + "\r");
+  ASSERT_EQ(p.finish(), 0);
+  t.settle();
+  EXPECT_EQ(t.row_text(22), "? " + std::string(78, 'w')) << t.dump();
+  EXPECT_EQ(trimmed(t.row_text(23)), std::string(22, 'w'));
+  EXPECT_EQ(trimmed(t.row_text(24)), "done");
+}
+
+TEST(LineInput, ARefusedLineIsAskedForAgainBelowTheMessage) {
+  Probe p({"read:P"});
+  auto& t = p.term();
+  p.expect_text(1, "P? ");
+  t.send("C:\\A,B\r");
+  p.expect_text(3, "Korrigieren Sie die Eingabe");
+  p.expect_text(4, "P? ");
+  t.send("C:\\A\r");
+  ASSERT_EQ(p.finish(), 0);
+  EXPECT_EQ(p.results(), std::vector<std::string>{"C:\\A"});
+  t.settle();
+  EXPECT_EQ(trimmed(t.row_text(1)), "P? C:\\A,B");
+  EXPECT_EQ(trimmed(t.row_text(3)), "Korrigieren Sie die Eingabe");
+  EXPECT_EQ(trimmed(t.row_text(4)), "P? C:\\A");
+}
+
+TEST(LineInput, TextAfterAClosingQuoteIsRefused) {
+  Probe p({"read:"});
+  p.expect_text(1, "? ");
+  p.term().send("\"a\" b\r");
+  p.expect_text(3, "Korrigieren Sie die Eingabe");
+  p.term().send("\"a\"\r");
+  ASSERT_EQ(p.finish(), 0);
+  EXPECT_EQ(p.results(), std::vector<std::string>{"a"});
+}
+
+TEST(LineInput, CtrlTSwitchesTheFunctionKeyLine) {
+  const std::string key_line =
+      "1       2       3       4       5       6       7       8       9       10      ";
+  Probe p({"colours=0,7", "read:", "clear", "wait=0"});
+  auto& t = p.term();
+  p.expect_text(1, "? ");
+  t.send("\x14");
+  p.expect_text(25, "1       2");
+  EXPECT_EQ(t.row_text(25), key_line);
+  EXPECT_EQ(t.cell(25, 2).bg, 7);
+  t.send("\x14");
+  EXPECT_TRUE(t.wait_until([&] { return trimmed(t.row_text(25)).empty(); })) << t.dump();
+  t.send("\x14\r");
+  // The line stays through a clear, and goes at the end.
+  EXPECT_TRUE(t.wait_until([&] { return trimmed(t.row_text(1)).empty(); })) << t.dump();
+  EXPECT_EQ(t.row_text(25), key_line);
+  t.send("k");
+  ASSERT_EQ(p.finish(), 0);
+  t.settle();
+  EXPECT_EQ(trimmed(t.row_text(25)), "");
+}
+
+TEST(LineInput, PositioningToRow25WhileTheKeyLineIsShownIsError5) {
+  Probe p({"read:", "at=25,1"});
+  auto& t = p.term();
+  p.expect_text(1, "? ");
+  t.send("\x14\r");
+  EXPECT_TRUE(t.wait_for_text("Unzulässiger Funktionsaufruf in Modul VERLINO  an Adresse ")) << t.dump();
+  EXPECT_TRUE(t.wait_for_text("Beliebige Taste zum Fortsetzen drücken")) << t.dump();
+  t.settle(400ms);  // keys typed before the prompt's pause is over do not answer it
+  t.send("k");
+  EXPECT_EQ(p.finish(), 0);
+}
+
+TEST(LineInput, CtrlCAndCtrlBreakEndTheProgramAfterInterrupted) {
+  // Ctrl+C, and Ctrl+Break as a terminal with the kitty keyboard protocol sends it.
+  for (const std::string key : {"\x03", "\x1b[57362;5u"}) {
+    Probe p({"p:before", "read:", "P:after"});
+    auto& t = p.term();
+    p.expect_text(1, "before? ");
+    t.send("ab" + key);
+    EXPECT_TRUE(t.wait_for_text(1, "before? ab*Unterbrochen*")) << t.dump();
+    EXPECT_TRUE(t.wait_for_text("Beliebige Taste zum Fortsetzen drücken")) << t.dump();
+    t.settle(400ms);
+    EXPECT_TRUE(t.running());
+    t.send("k");
+    EXPECT_EQ(p.finish(), 0);
+    EXPECT_TRUE(p.results().empty());
+    t.settle();
+    EXPECT_FALSE(t.wait_for_text("after", 0ms));
+  }
+}
+
+TEST(LineInput, TheCursorShowsOnlyWhileALineIsReadInTheShapeOfItsMode) {
+  Probe p({"p:x", "poll", "read:", "poll", "at=,,1", "poll"});
+  auto& t = p.term();
+  p.expect_text(1, "x");
+  t.settle(100ms);
+  EXPECT_FALSE(t.cursor().visible);
+  t.send("k");
+  p.expect_text(1, "x? ");
+  t.settle(100ms);
+  EXPECT_TRUE(t.cursor().visible);
+  // The shapes as the terminal is told them (DECSCUSR): underline, then the block in
+  // insert mode, and the underline again.
+  const std::size_t before_insert = t.output().size();
+  t.send("\x1b[2~");
+  EXPECT_TRUE(t.wait_until([&] { return t.output().find("\x1b[2 q", before_insert) != std::string::npos; }));
+  const std::size_t before_overwrite = t.output().size();
+  t.send("\x1b[2~");
+  EXPECT_TRUE(
+      t.wait_until([&] { return t.output().find("\x1b[4 q", before_overwrite) != std::string::npos; }));
+  t.send("\r");
+  EXPECT_TRUE(t.wait_until([&] { return !t.cursor().visible; })) << t.dump();
+  t.send("k");
+  EXPECT_TRUE(t.wait_until([&] { return t.cursor().visible; })) << t.dump();
+  t.send("k");
+  EXPECT_EQ(p.finish(), 0);
+}
+
+TEST(LineInput, RedirectedInputGivesItsLines) {
+  auto p = Probe::shell("printf 'C:\\\\X\\r\\nnext\\nlast' | $PROBE read: read: read: read:");
+  EXPECT_EQ(p->finish(), 0);
+  // The last line has no end: the input runs out while it is edited, which ends the program.
+  EXPECT_EQ(p->results(), (std::vector<std::string>{"C:\\X", "next"}));
+}
+
+}  // namespace
+}  // namespace screen_test

@@ -1,0 +1,88 @@
+// Runs the console probe on a real 80 x 25 pseudo-terminal, in a directory of its own.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/pty/pty_terminal.h"
+
+namespace screen_test {
+
+using namespace std::chrono_literals;
+
+class Probe {
+ public:
+  // The probe with these steps.
+  explicit Probe(std::vector<std::string> steps, pty_test::Options options = {}) {
+    steps.insert(steps.begin(), CONSOLE_PROBE);
+    start(std::move(steps), std::move(options));
+  }
+
+  // A shell command line, with $PROBE naming the probe, run by sh -c in the directory.
+  static std::unique_ptr<Probe> shell(const std::string& script, pty_test::Options options = {}) {
+    auto p = std::unique_ptr<Probe>(new Probe());
+    p->start({"sh", "-c", script}, std::move(options));
+    return p;
+  }
+
+  ~Probe() { std::filesystem::remove_all(dir_); }
+  Probe(const Probe&) = delete;
+  Probe& operator=(const Probe&) = delete;
+
+  pty_test::Terminal& term() { return *term_; }
+
+  // Waits for the end; the exit code.
+  int finish() { return term_->wait_exit(10s); }
+
+  // The lines of the results file: one a step that gives a result.
+  std::vector<std::string> results() const {
+    std::vector<std::string> lines;
+    std::istringstream in(read("results"));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+  // A file in the probe's directory, its bytes as they stand.
+  std::string read(const std::string& name) const {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  const std::filesystem::path& dir() const { return dir_; }
+
+  // Waits until the row shows `utf8`, failing the test with the screen when it does not.
+  void expect_text(int row, const std::string& utf8) {
+    EXPECT_TRUE(term_->wait_for_text(row, utf8)) << "row " << row << " lacks \"" << utf8 << "\"\n"
+                                                 << term_->dump();
+  }
+
+ private:
+  Probe() = default;
+
+  void start(std::vector<std::string> argv, pty_test::Options options) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "console-probe-XXXXXX").string();
+    dir_ = ::mkdtemp(pattern.data());
+    options.cwd = dir_.string();
+    options.env.push_back("PROBE_RESULTS=" + (dir_ / "results").string());
+    options.env.push_back(std::string("PROBE=") + CONSOLE_PROBE);
+    term_ = std::make_unique<pty_test::Terminal>(std::move(argv), std::move(options));
+  }
+
+  std::filesystem::path dir_;
+  std::unique_ptr<pty_test::Terminal> term_;
+};
+
+// A row's text without the blanks at its end.
+inline std::string trimmed(std::string row) {
+  row.erase(row.find_last_not_of(' ') + 1);
+  return row;
+}
+
+}  // namespace screen_test
