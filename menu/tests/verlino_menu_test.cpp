@@ -1,0 +1,316 @@
+// verlino's menu on a real terminal: the screen cell by cell, the keys and the command
+// lines they run, the path input, the ways out.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "menu/tests/verlino_session.h"
+#include "platform/cp437/cp437.h"
+
+namespace {
+
+using menu_test::ScreenModel;
+using menu_test::VerlinoSession;
+using namespace std::chrono_literals;
+
+constexpr int kBlack = 0, kBlue = 1, kRed = 4, kGrey = 7, kYellow = 14, kWhite = 15;
+
+std::string repeat(const std::string& piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// The menu for a listing path, as the layout rules of the screen place it: a path that
+// does not fit behind the label starts a row of its own and pushes the options down.
+ScreenModel expected_menu(const std::string& path_utf8) {
+  ScreenModel screen(kBlack, kGrey);
+  screen.put(1, 1, "           Verlino - Demo für ZANOPRESS", kWhite, kRed);
+  screen.colours(1, 40, 39, kWhite, kRed);  // the author credit, up to column 78
+  screen.colours(25, 1, 80, kWhite, kRed);  // the web line
+  screen.put(3, 1, "            Inhaltsverzeichnis des aktuellen Pfades ausdrucken", kBlack, kGrey);
+  screen.put(4, 1, "        " + repeat("─", 58) + "-", kBlack, kGrey);
+  screen.put(6, 1, "   Aktueller Pfad =  ", kBlack, kGrey);
+  const int length = static_cast<int>(cp437::from_utf8(path_utf8).size());
+  int next = 7;
+  if (length <= 57) {
+    screen.put(6, 22, " " + path_utf8 + " ", kYellow, kBlue);
+  } else {
+    screen.put(7, 1, " " + path_utf8 + " ", kYellow, kBlue);
+    next += (length + 2 + 79) / 80;
+  }
+  const char* options[] = {
+      "        (1)       = Pfad ändern",
+      "        (2)       = Drucker einrichten        ===> Programm MUtari.exe",
+      "        (3)       = Druckvorschau             ===> Programm ZANview.exe",
+      "        (Eingabe) = Start Drucken             ===> Programm ZANprint.exe",
+      "        (Esc)     = Programm beenden",
+  };
+  for (int i = 0; i < 5; ++i) screen.put(next + 1 + i, 1, options[i], kBlack, kGrey);
+  screen.put(next + 7, 1, "   Wähle die gewünschte Funktion (1), (2), (3), (Eingabe) oder (Esc)", kBlack,
+             kGrey);
+  screen.put(19, 1, repeat("═", 80), kBlack, kGrey);
+  screen.put(21, 1, "   Hilfe:", kBlack, kGrey);
+  screen.put(22, 1, "        (F1) - Anleitung zu Zanopress anzeigen (Druckvorschschau)", kBlack, kGrey);
+  screen.put(23, 1, "        (F2) - Anleitung zu Zanopress ausdrucken (Datei ANLEIT.TXT)", kBlack, kGrey);
+  return screen;
+}
+
+// The header lines of text1.tmp (and of text3.tmp) that carry no free wording.
+void expect_header(const std::vector<std::string>& lines, const std::string& path_cp437) {
+  ASSERT_GE(lines.size(), 12u);
+  EXPECT_EQ(lines[0], "$OEM");
+  EXPECT_EQ(lines[1], "~>008~");
+  EXPECT_EQ(lines[2], "~G~Inhalt des Verzeichnisses  " + path_cp437);
+  EXPECT_EQ(lines[3], " ");
+  EXPECT_EQ(lines[4], "~C~");
+  EXPECT_EQ(lines[5], "Ausgedruckt am ~D~ um ~Z~ Uhr");
+  EXPECT_TRUE(lines[6].starts_with("unter Verwendung des Zanopress-Systems")) << lines[6];
+  EXPECT_EQ(lines[7], " ");
+  EXPECT_TRUE(lines[9].starts_with("   ") && lines[9].size() > 3) << lines[9];
+  EXPECT_TRUE(lines[10].starts_with("   ") && lines[10].find(" - ") != std::string::npos) << lines[10];
+  EXPECT_EQ(lines[11], "~EC~");
+}
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+TEST(VerlinoMenu, FirstScreenCellByCellAndTheJobOfTheRoot) {
+  VerlinoSession session;
+  auto& terminal = session.terminal();
+  ASSERT_TRUE(session.menu_waiting()) << terminal.dump();
+
+  EXPECT_TRUE(expected_menu("C:\\").matches(terminal));
+  EXPECT_TRUE(terminal.row_text(25).find("https://www.example.org") != std::string::npos)
+      << terminal.row_text(25);
+  for (int row = 8; row <= 12; ++row) EXPECT_EQ(terminal.cell(row, 19).ch, '=') << "row " << row;
+  for (int row = 9; row <= 11; ++row)
+    EXPECT_EQ(terminal.row_text(row).substr(46, 4), "===>") << "row " << row;
+  const auto cursor = terminal.cursor();
+  EXPECT_EQ(cursor.row, 23);
+  EXPECT_EQ(cursor.column, 68);
+  EXPECT_FALSE(cursor.visible) << "the cursor stays hidden until the first path input";
+
+  // The job: the header, then the interpreter's listing of the root with its folders.
+  const auto job = session.file_lines("text3.tmp");
+  expect_header(job, "C:\\");
+  std::string body;
+  for (std::size_t i = 12; i < job.size(); ++i) body += lower(job[i]) + "\n";
+  for (const char* folder : {"usr", "etc", "tmp"})
+    EXPECT_NE(body.find(folder), std::string::npos) << folder << body;
+  EXPECT_EQ(session.file_lines("text1.tmp").size(), 12u);
+
+  // Esc, no key: the farewell goes after its second, the job files with it.
+  terminal.send("\x1b");
+  ASSERT_TRUE(terminal.wait_for_text(14, "..... und Tschüß")) << terminal.dump();
+  EXPECT_EQ(terminal.wait_exit(10s), 0);
+  for (const char* name : {"text1.tmp", "text2.tmp", "text3.tmp", "replace.tmp"})
+    EXPECT_FALSE(std::filesystem::exists(session.work() / name)) << name;
+}
+
+TEST(VerlinoMenu, KeysRunTheirCommandLinesAndOtherKeysOnlyRedraw) {
+  VerlinoSession session;
+  auto& terminal = session.terminal();
+  ASSERT_TRUE(session.menu_waiting()) << terminal.dump();
+
+  // Keys without an action come first in each batch: had one of them run anything or
+  // left the menu, the log or the screen would show it before the key that acts.
+  const std::string idle =
+      "aZq04567890 \t\x03"
+      "\x1b[A\x1b[B\x1b[C\x1b[D\x1bOA\x1bOR\x1bOS\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~"
+      "\x1b[24~"
+      "\x1b[1;2P\x1b[H\x1b[F\x1b[5~\x1b[6~\x1b[2~\x1b[3~";
+  struct KeyCase {
+    const char* what;
+    std::string keys;
+    std::string logged;
+  };
+  const KeyCase cases[] = {
+      {"2", "2", "mutari"},
+      {"3", "3", "zanview text3.tmp"},
+      {"Enter", "\r", "zanprint text3.tmp"},
+      {"F1", "\x1bOP", "zanview anleit.txt"},
+      {"F2", "\x1bOQ", "zanprint anleit.txt"},
+      {"F1 in CSI form", "\x1b[11~", "zanview anleit.txt"},
+      {"keypad 2", "\x1bOr", "mutari"},
+      {"keypad 3", "\x1bOs", "zanview text3.tmp"},
+      {"keypad Enter", "\x1bOM", "zanprint text3.tmp"},
+  };
+  std::string log;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    log += c.logged + "\n";
+    ASSERT_TRUE(session.run_stand_in(idle + c.keys, log)) << "log:\n" << session.log() << terminal.dump();
+    EXPECT_TRUE(expected_menu("C:\\").matches(terminal));
+    EXPECT_FALSE(terminal.cursor().visible);
+  }
+
+  // The keypad's 1 asks for the path like the main 1.
+  terminal.send("\x1bOq");
+  ASSERT_TRUE(terminal.wait_for_text(17, "   Gib den neuen aktuellen Pfad ein")) << terminal.dump();
+}
+
+// One path input after another in one run: the prompt, the path on the menu, the header
+// and the listing that it gives.
+TEST(VerlinoMenu, PathInput) {
+  VerlinoSession session;
+  auto& terminal = session.terminal();
+  ASSERT_TRUE(session.menu_waiting()) << terminal.dump();
+  std::filesystem::create_directory(session.work() / "Mein Ordner");
+  std::filesystem::create_directory(session.work() / "Akten");
+  menu_test::write_file(session.work() / "Akten" / "a~b.txt", "x");
+
+  const std::string path57 = "C:\\" + std::string(54, 'p');
+  const std::string path58 = "C:\\" + std::string(55, 'q');
+  const std::string path100 = "C:\\" + std::string(97, 'r');
+  struct PathCase {
+    const char* what;
+    std::string typed;
+    std::string stored;  // UTF-8; ASCII here but for the umlaut case
+    const char* listed;  // a name that the listing shows, lower case, or nullptr
+  };
+  const PathCase cases[] = {
+      {"empty line: the current folder", "", "", "text1.tmp"},
+      {"57 characters still in row 6", path57, path57, nullptr},
+      {"58 characters from row 7", path58, path58, nullptr},
+      {"100 characters: a command of 124 bytes", path100, path100, nullptr},
+      {"quoted, blanks kept, quotes dropped", "  \"Mein Ordner\"  ", "Mein Ordner", nullptr},
+      {"blanks around an unquoted path dropped", "   C:\\   ", "C:\\", "usr"},
+      {"a comma is refused, then a good line", "C:\\A,B\rC:\\", "C:\\", "usr"},
+      {"Ctrl+T twice before Enter; the listing's tilde doubled",
+       "\x14\x14"
+       "Akten",
+       "Akten", "a~~b.txt"},
+      {"a tilde in the path stays single in the header", "C:\\~x", "C:\\~x", nullptr},
+      {"an umlaut", "C:\\Grüße", "C:\\Grüße", nullptr},
+      {"a redirection only names a path", "Mein Ordner >owned.txt", "Mein Ordner >owned.txt", nullptr},
+      {"a pipe only names a path", "C:\\ | zanprint.exe text1.tmp", "C:\\ | zanprint.exe text1.tmp", nullptr},
+      {"a quote cannot end the quoting", "x\" >owned.txt \"", "x\" >owned.txt \"", nullptr},
+      {"an input redirection only names a path", "<text1.tmp", "<text1.tmp", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    terminal.send("1");
+    ASSERT_TRUE(terminal.wait_until([&] {
+      const auto cursor = terminal.cursor();
+      return cursor.row == 18 && cursor.column == 24 && cursor.visible;
+    })) << terminal.dump();
+    ScreenModel prompt(kBlack, kGrey);
+    prompt.put(17, 1, "   Gib den neuen aktuellen Pfad ein", kBlack, kGrey);
+    prompt.put(18, 22, "? ", kYellow, kBlue);
+    EXPECT_TRUE(prompt.matches(terminal, {17, 18}));
+
+    const auto refused = c.typed.find('\r');
+    if (refused != std::string::npos) {
+      terminal.send(c.typed.substr(0, refused + 1));
+      ASSERT_TRUE(terminal.wait_for_text("Korrigieren Sie die Eingabe")) << terminal.dump();
+      terminal.send(c.typed.substr(refused + 1) + "\r");
+    } else {
+      terminal.send(c.typed + "\r");
+    }
+    const ScreenModel menu = expected_menu(c.stored);
+    ASSERT_TRUE(terminal.wait_until([&] { return session.menu_shown() && menu.matches(terminal); }, 10s))
+        << menu.matches(terminal).message();
+    EXPECT_TRUE(terminal.cursor().visible) << "visible from the first path input on";
+
+    const std::string stored = cp437::from_utf8(c.stored);
+    expect_header(session.file_lines("text1.tmp"), stored);
+    const auto job = session.file_lines("text3.tmp");
+    expect_header(job, stored);
+    EXPECT_GT(job.size(), 12u) << "the listing, or the interpreter's word that there is none";
+    if (c.listed) {
+      std::string body;
+      for (std::size_t i = 12; i < job.size(); ++i) body += lower(job[i]) + "\n";
+      EXPECT_NE(body.find(c.listed), std::string::npos) << body;
+    }
+  }
+  // No path could redirect the listing, feed it or start a program.
+  EXPECT_FALSE(std::filesystem::exists(session.work() / "owned.txt"));
+  EXPECT_FALSE(std::filesystem::exists(session.work() / "Mein Ordner" / "owned.txt"));
+  EXPECT_EQ(session.log(), "");
+}
+
+// The ways out that leave the job files: a break and a run-time error, each with its
+// report and the prompt for a key, then exit code 0.
+TEST(VerlinoMenu, BreaksAndErrorsEndWithReportAndKeepTheJob) {
+  struct EndCase {
+    const char* what;
+    std::string keys;
+    const char* report;
+  };
+  const EndCase cases[] = {
+      {"Ctrl+C while typing", "1abc\x03", "*Unterbrochen*"},
+      {"key line still on at the next draw",
+       "1\x14"
+       "C:\\\r",
+       "Unzulässiger Funktionsaufruf"},
+      {"a path of 101 characters", "1C:\\" + std::string(98, 's') + "\r", "Unzulässiger Funktionsaufruf"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    VerlinoSession session;
+    auto& terminal = session.terminal();
+    ASSERT_TRUE(session.menu_waiting()) << terminal.dump();
+    terminal.send(c.keys);
+    ASSERT_TRUE(terminal.wait_for_text(c.report)) << terminal.dump();
+    ASSERT_TRUE(terminal.wait_for_text("Beliebige Taste zum Fortsetzen drücken")) << terminal.dump();
+    EXPECT_TRUE(terminal.running()) << "the prompt waits for a key";
+    // Keys typed during the prompt's short pause do not answer it: press until one does.
+    int exit_code = -1;
+    for (int tries = 0; tries < 50 && exit_code == -1; ++tries) {
+      terminal.send("x");
+      exit_code = terminal.wait_exit(200ms);
+    }
+    EXPECT_EQ(exit_code, 0);
+    for (const char* name : {"text1.tmp", "text2.tmp", "text3.tmp"})
+      EXPECT_TRUE(std::filesystem::exists(session.work() / name)) << name;
+  }
+}
+
+// Esc after a path input: the farewell with the cursor visible, and a key pressed during
+// it goes to the shell that started verlino.
+TEST(VerlinoMenu, FarewellLeavesTheKeyToTheShell) {
+  // The shell takes one byte as it stands in the terminal's queue, without a line end.
+  VerlinoSession session(
+      {"/bin/sh", "-c", "\"$VERLINO\"; rc=$?; k=$(dd bs=1 count=1 2>/dev/null); echo \"shell: $k rc=$rc\""});
+  auto& terminal = session.terminal();
+  ASSERT_TRUE(session.menu_waiting()) << terminal.dump();
+  terminal.send("1C:\\\r");
+  ASSERT_TRUE(terminal.wait_until([&] { return session.menu_shown() && terminal.cursor().visible; }))
+      << terminal.dump();
+
+  terminal.send("\x1b");
+  ASSERT_TRUE(terminal.wait_for_text(14, "..... und Tschüß")) << terminal.dump();
+  ScreenModel farewell(kWhite, kBlack);
+  farewell.colours(8, 8, 53, kWhite, kBlack);
+  farewell.colours(10, 8, 51, kWhite, kBlack);
+  farewell.put(14, 32, "..... und Tschüß", kWhite, kBlack);
+  EXPECT_TRUE(farewell.matches(terminal));
+  EXPECT_NE(terminal.cell(8, 8).ch, ' ');
+  EXPECT_NE(terminal.cell(8, 60).ch, ' ') << "53 characters from column 8";
+  EXPECT_NE(terminal.row_text(8).find("https://www.example.org"), std::string::npos);
+  EXPECT_NE(std::string("-=").find(static_cast<char>(terminal.cell(10, 8).ch)), std::string::npos);
+  EXPECT_NE(std::string("-=").find(static_cast<char>(terminal.cell(10, 58).ch)), std::string::npos)
+      << "51 characters framed by dashes and equals signs";
+  const auto cursor = terminal.cursor();
+  EXPECT_EQ(cursor.row, 15);
+  EXPECT_EQ(cursor.column, 1);
+  EXPECT_TRUE(cursor.visible);
+
+  terminal.send("x");
+  ASSERT_TRUE(terminal.wait_for_text("shell: x rc=0")) << terminal.dump();
+  EXPECT_EQ(terminal.wait_exit(10s), 0);
+  for (const char* name : {"text1.tmp", "text2.tmp", "text3.tmp"})
+    EXPECT_FALSE(std::filesystem::exists(session.work() / name)) << name;
+  // The farewell stays on the screen above the shell's line.
+  for (const int row : {8, 10}) EXPECT_NE(terminal.cell(row, 8).ch, ' ') << "row " << row;
+  EXPECT_TRUE(terminal.row_text(14).starts_with(std::string(31, ' ') + "..... und Tschüß"))
+      << terminal.dump();
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+// verlino as a user meets it: the built program on a real 80 x 25 pseudo-terminal, with
+// the real command interpreter beside it, in a working folder of its own, and with
+// stand-ins for the print system's tools and the printer setup first on PATH. Each
+// stand-in records its name and arguments in a log and says on the screen that it ran.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "menu/tests/temp_folder.h"
+#include "platform/cp437/cp437.h"
+#include "tests/pty/pty_terminal.h"
+
+namespace menu_test {
+
+using namespace std::chrono_literals;
+
+// What a stand-in prints; the menu's next draw replaces it.
+inline constexpr const char* kStandInMark = "STANDIN-RAN";
+
+class VerlinoSession {
+ public:
+  // `argv` empty: verlino itself; otherwise that command line, with "$VERLINO" for it.
+  explicit VerlinoSession(std::vector<std::string> argv = {}) {
+    std::filesystem::create_directory(folder_ / "work");
+    std::filesystem::create_directory(folder_ / "bin");
+    for (const char* name : {"mutari", "zanview", "zanprint"}) {
+      const auto script = folder_ / "bin" / name;
+      write_file(script, "#!/bin/sh\necho \"$(basename \"$0\")${*:+ $*}\" >> '" + log_path().string() +
+                             "'\necho " + kStandInMark + "\n");
+      std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    }
+    pty_test::Options options;
+    options.cwd = work().string();
+    const char* path = std::getenv("PATH");
+    options.env = {
+        "PATH=" + (folder_ / "bin").string() + ":" + VERLINO_BIN_DIR + ":" + (path ? path : "/usr/bin:/bin"),
+        std::string("VERLINO=") + VERLINO_PATH};
+    options.unset_env = {"COMSPEC", "COLORTERM", "LPDEST", "PRINTER"};
+    if (argv.empty()) argv = {VERLINO_PATH};
+    terminal_ = std::make_unique<pty_test::Terminal>(argv, options);
+  }
+
+  pty_test::Terminal& terminal() { return *terminal_; }
+  std::filesystem::path work() const { return folder_ / "work"; }
+  std::filesystem::path log_path() const { return folder_ / "log"; }
+  std::string log() const { return read_file(log_path()); }
+
+  // The menu stands complete and waits for a key: the F2 line is drawn and the cursor
+  // waits behind it.
+  bool menu_shown() const {
+    const auto cursor = terminal_->cursor();
+    return cursor.row == 23 && cursor.column == 68 &&
+           terminal_->row_text(23).starts_with("        (F2) - Anleitung zu Zanopress ausdrucken") &&
+           terminal_->row_text(21).starts_with("   Hilfe:") && !screen_has(kStandInMark);
+  }
+  bool menu_waiting(std::chrono::milliseconds timeout = 10s) {
+    return terminal_->wait_until([&] { return menu_shown(); }, timeout);
+  }
+
+  // A key that starts a stand-in: its line in the log, then the menu back.
+  bool run_stand_in(const std::string& keys, const std::string& expected_log) {
+    terminal_->send(keys);
+    return terminal_->wait_until([&] { return log() == expected_log; }, 10s) && menu_waiting();
+  }
+
+  bool screen_has(const std::string& utf8) const {
+    for (int row = 1; row <= 25; ++row)
+      if (terminal_->row_text(row).find(utf8) != std::string::npos) return true;
+    return false;
+  }
+
+  // The lines of a job file, without their CR LF.
+  std::vector<std::string> file_lines(const std::string& name) const {
+    std::vector<std::string> lines;
+    std::istringstream in(read_file(work() / name));
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lines.push_back(line);
+    }
+    return lines;
+  }
+
+ private:
+  TempFolder folder_;
+  std::unique_ptr<pty_test::Terminal> terminal_;
+};
+
+// The screen as it should be: text and colours of every cell.
+class ScreenModel {
+ public:
+  static constexpr int kAnyCharacter = -1;
+  explicit ScreenModel(int fg, int bg) {
+    for (auto& row : rows_) row.assign(80, Expected{' ', fg, bg});
+  }
+  // Puts UTF-8 text from a cell on, going on in the next row at the right edge.
+  void put(int row, int column, const std::string& utf8, int fg, int bg) {
+    for (const char byte : cp437::from_utf8(utf8)) {
+      if (column > 80) ++row, column = 1;
+      rows_[row - 1][column - 1] = Expected{static_cast<unsigned char>(byte), fg, bg};
+      ++column;
+    }
+  }
+  // Fixes only the colours of `count` cells; their characters are free wording.
+  void colours(int row, int column, int count, int fg, int bg) {
+    for (; count > 0; --count, ++column) rows_[row - 1][column - 1] = Expected{kAnyCharacter, fg, bg};
+  }
+  // Every cell of `rows` (all when empty) as expected; the differences in the message.
+  testing::AssertionResult matches(const pty_test::Terminal& terminal, std::vector<int> rows = {}) const {
+    if (rows.empty())
+      for (int row = 1; row <= 25; ++row) rows.push_back(row);
+    std::ostringstream wrong;
+    int count = 0;
+    for (const int row : rows)
+      for (int column = 1; column <= 80; ++column) {
+        const Expected& want = rows_[row - 1][column - 1];
+        const pty_test::Cell got = terminal.cell(row, column);
+        if ((want.ch != kAnyCharacter && got.ch != want.ch) || got.fg != want.fg || got.bg != want.bg) {
+          if (++count <= 12)
+            wrong << "row " << row << " column " << column << ": want " << int(want.ch) << " " << want.fg
+                  << " on " << want.bg << ", got " << int(got.ch) << " " << got.fg << " on " << got.bg
+                  << "\n";
+        }
+      }
+    if (count == 0) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << count << " cells differ\n" << wrong.str() << terminal.dump();
+  }
+
+ private:
+  struct Expected {
+    int ch;  // kAnyCharacter: only the colours are fixed
+    int fg;
+    int bg;
+  };
+  std::array<std::vector<Expected>, 25> rows_;
+};
+
+}  // namespace menu_test
