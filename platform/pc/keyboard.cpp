@@ -1,1 +1,188 @@
-// being written
+#include "platform/pc/keyboard.h"
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/pc/screen.h"
+#include "platform/pc/terminal_io.h"
+
+namespace pc {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+std::chrono::milliseconds esc_delay() {
+  const char* v = std::getenv("VERLINO_ESC_DELAY_MS");
+  int ms = 30;
+  if (v && *v) {
+    int parsed = 0;
+    const auto [end, ec] = std::from_chars(v, v + std::strlen(v), parsed);
+    if (ec == std::errc() && *end == '\0' && parsed >= 0 && parsed <= 10'000) ms = parsed;
+  }
+  return std::chrono::milliseconds(ms);
+}
+
+int poll_timeout(std::chrono::milliseconds limit) {
+  return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(limit.count(), 0, 1'000'000));
+}
+
+// Redirected input: read in blocks, handed out byte by byte.
+struct RedirectedInput {
+  unsigned char buffer[4096];
+  std::size_t size = 0, next = 0;
+  bool eof = false;
+
+  bool available() const { return next < size; }
+  // Reads more when the buffer is used up; waits up to `limit` for it to come.
+  void fill(std::chrono::milliseconds limit) {
+    if (available() || eof) return;
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    const int r = ::poll(&p, 1, poll_timeout(limit));
+    if (r <= 0) return;
+    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n > 0) {
+      size = static_cast<std::size_t>(n), next = 0;
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+      eof = true;
+    }
+  }
+};
+RedirectedInput g_redirected;
+bool g_terminal_gone = false;  // the terminal hung up
+
+// Waits up to `limit` for input on standard input. While the program waits for a key, a
+// resize repaints at once (`repaint`); elsewhere it waits for the next flush.
+// True when input is there.
+bool wait_readable(std::chrono::milliseconds limit, bool repaint) {
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {io::wake_fd(), POLLIN, 0}};
+  const int r = ::poll(fds, repaint && io::wake_fd() >= 0 ? 2 : 1, poll_timeout(limit));
+  if (r <= 0) return false;
+  if (fds[1].revents & POLLIN) {
+    io::drain_wake_fd();
+    flush();  // takes the resize and repaints
+  }
+  return fds[0].revents != 0;
+}
+
+}  // namespace
+
+namespace io {
+
+KeyDecoder& decoder() {
+  // Never destroyed: the terminal is handed back from atexit, after static destructors may
+  // have run.
+  static KeyDecoder& d = *new KeyDecoder(esc_delay());
+  return d;
+}
+
+bool read_into_decoder(std::chrono::milliseconds limit) {
+  if (g_terminal_gone || !wait_readable(limit, false)) return false;
+  char buf[4096];
+  const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+  if (n > 0) {
+    decoder().feed(std::string_view(buf, static_cast<std::size_t>(n)), Clock::now());
+    return true;
+  }
+  if (n == 0 || (errno != EINTR && errno != EAGAIN)) g_terminal_gone = true;
+  return false;
+}
+
+}  // namespace io
+
+std::optional<Key> poll_key() {
+  if (!input_is_terminal()) {
+    g_redirected.fill(0ms);
+    if (!g_redirected.available()) return std::nullopt;
+    const std::uint8_t b = g_redirected.buffer[g_redirected.next++];
+    if (b != 0) return key_for_byte(b);
+    g_redirected.fill(0ms);
+    if (!g_redirected.available()) return Key{0, 0};
+    return Key{0, g_redirected.buffer[g_redirected.next++]};
+  }
+  take();
+  KeyDecoder& d = io::decoder();
+  if (d.queued() == 0) io::read_into_decoder(0ms);
+  d.settle(Clock::now());
+  if (d.take_dropped_character()) beep();
+  return d.next();
+}
+
+bool input_exhausted() {
+  if (input_is_terminal()) return g_terminal_gone && io::decoder().queued() == 0;
+  g_redirected.fill(0ms);
+  return g_redirected.eof && !g_redirected.available();
+}
+
+void wait_for_input(std::chrono::milliseconds limit) {
+  if (!input_is_terminal()) {
+    g_redirected.fill(limit);
+    return;
+  }
+  KeyDecoder& d = io::decoder();
+  if (d.queued() > 0 || g_terminal_gone) return;
+  if (const auto due = d.deadline()) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*due - Clock::now());
+    limit = std::min(limit, std::max(left, 0ms));
+  }
+  wait_readable(limit, true);
+}
+
+bool wait_for_key_down(std::optional<Clock::time_point> deadline) {
+  auto left = [&] {
+    if (!deadline) return std::chrono::milliseconds(-1);
+    return std::max(std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()), 0ms);
+  };
+  if (!input_is_terminal()) {
+    // A byte of the input is a key that is down already; at its end no key will come.
+    g_redirected.fill(0ms);
+    if (g_redirected.available()) return true;
+    if (deadline) ::poll(nullptr, 0, poll_timeout(left()));
+    return false;
+  }
+  take();
+  if (!io::kitty_supported()) {
+    // The bytes stay in the terminal's queue, for the next reader.
+    for (;;) {
+      const auto limit = left();
+      if (g_terminal_gone) return false;
+      if (wait_readable(limit, true)) return true;
+      if (limit == 0ms || (deadline && Clock::now() >= *deadline)) return false;
+    }
+  }
+  // The kitty protocol tells modifier-only presses only in a mode in which every key comes
+  // as a sequence, and releases too: so the input is read and decoded here. A key that
+  // ends the wait stays in the decoder for the program's next key poll.
+  KeyDecoder& d = io::decoder();
+  d.take_modifier_press();
+  const std::size_t before = d.queued();
+  io::push_kitty_key_down_mode();
+  bool down = false;
+  while (!down && !g_terminal_gone) {
+    const auto limit = left();
+    if (limit == 0ms && deadline && Clock::now() >= *deadline) break;
+    if (wait_readable(limit, true) && io::read_into_decoder(0ms)) {
+      d.settle(Clock::now());
+      down = d.take_modifier_press() || d.queued() > before;
+    } else if (deadline && Clock::now() >= *deadline) {
+      break;
+    }
+  }
+  io::pop_kitty_key_down_mode();
+  return down;
+}
+
+void discard_type_ahead() {
+  if (!input_is_terminal()) return;
+  io::decoder().clear();
+  ::tcflush(STDIN_FILENO, TCIFLUSH);
+}
+
+}  // namespace pc

@@ -1,1 +1,132 @@
-// being written
+#include "platform/pc/screen.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "platform/pc/frame_renderer.h"
+#include "platform/pc/terminal_io.h"
+
+namespace pc {
+namespace {
+
+bool wants_truecolor() {
+  const char* c = std::getenv("COLORTERM");
+  return c && (std::strcmp(c, "truecolor") == 0 || std::strcmp(c, "24bit") == 0);
+}
+
+// Plain data only: the screen outlives everything else and is flushed from atexit.
+Frame g_cells{};
+Position g_cursor{1, 1};
+CursorShape g_shape = CursorShape::hidden;
+int g_border = 0;
+
+FrameRenderer& renderer() {
+  static FrameRenderer r(wants_truecolor());
+  return r;
+}
+
+bool valid_rows(int top, int bottom) {
+  return top >= 1 && bottom <= kRows && top <= bottom;
+}
+
+Cell& at(int row, int column) {
+  return g_cells[static_cast<std::size_t>((row - 1) * kColumns + (column - 1))];
+}
+
+}  // namespace
+
+Cell cell(int row, int column) {
+  if (row < 1 || row > kRows || column < 1 || column > kColumns) return Cell{};
+  return at(row, column);
+}
+
+void set_cell(int row, int column, Cell c) {
+  if (row < 1 || row > kRows || column < 1 || column > kColumns) return;
+  at(row, column) = c;
+}
+
+void scroll_up(int top, int bottom, std::uint8_t attr) {
+  if (!valid_rows(top, bottom)) return;
+  auto first = g_cells.begin() + (top - 1) * kColumns;
+  auto last = g_cells.begin() + bottom * kColumns;
+  std::copy(first + kColumns, last, first);
+  std::fill(last - kColumns, last, Cell{' ', attr});
+}
+
+void fill_rows(int top, int bottom, std::uint8_t attr) {
+  if (!valid_rows(top, bottom)) return;
+  std::fill(g_cells.begin() + (top - 1) * kColumns, g_cells.begin() + bottom * kColumns, Cell{' ', attr});
+}
+
+void set_cursor(Position p) {
+  g_cursor = {std::clamp(p.row, 1, kRows), std::clamp(p.column, 1, kColumns + 1)};
+}
+
+Position cursor() {
+  return g_cursor;
+}
+
+void set_cursor_shape(CursorShape shape) {
+  g_shape = shape;
+}
+
+void set_border(int colour) {
+  g_border = colour;
+}
+
+void beep() {
+  if (output_is_terminal()) io::write_all("\a");
+}
+
+void flush() {
+  if (!output_is_terminal()) return;
+  take();
+  if (io::take_resize()) renderer().invalidate();
+  std::string out;
+  renderer().render(g_cells, g_cursor, g_shape, io::terminal_size(), out);
+  io::write_all(out);
+}
+
+void console_output(const char* bytes, std::size_t count) {
+  if (!output_is_terminal()) {
+    io::write_all(std::string_view(bytes, count));
+    return;
+  }
+  // The BIOS teletype: a glyph in column 80 moves the cursor on to the next row at once,
+  // and a new row past the last one scrolls the whole screen, blank in the attribute that
+  // stood at the cursor.
+  Position p = g_cursor;
+  auto line_feed = [&] {
+    if (p.row < kRows) {
+      ++p.row;
+    } else {
+      scroll_up(1, kRows, at(kRows, std::min(p.column, kColumns)).attr);
+    }
+  };
+  if (p.column > kColumns) p.column = 1, line_feed();
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (b == '\r') {
+      p.column = 1;
+    } else if (b == '\n') {
+      line_feed();
+    } else if (b == '\a') {
+      beep();
+    } else {
+      at(p.row, p.column).ch = b;
+      if (++p.column > kColumns) p.column = 1, line_feed();
+    }
+  }
+  g_cursor = p;
+}
+
+namespace io {
+void screen_repaint_all() {
+  renderer().invalidate();
+}
+}  // namespace io
+
+}  // namespace pc

@@ -1,1 +1,327 @@
-// being written
+#include "platform/pc/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+#include "platform/pc/keyboard.h"
+#include "platform/pc/screen.h"
+#include "platform/pc/terminal_io.h"
+
+namespace pc {
+namespace {
+
+using namespace std::chrono_literals;
+
+// What a handed-back terminal needs whatever state the program left it in: CAN ends an
+// escape sequence that a signal may have cut in two, then plain colours, a visible cursor
+// in the terminal's own default shape (the shape it had before is unknown).
+constexpr char kRestore[] = "\x18\x1b[0m\x1b[?25h\x1b[0 q";
+constexpr char kKittyPop[] = "\x1b[<u";
+// Esc as an unambiguous sequence, so that a lone Esc needs no delay.
+constexpr char kKittyPush[] = "\x1b[>1u";
+// For the timed wait: also modifier-only presses (8: every key as a sequence), with
+// releases told apart (2), and the text a key types (16), so that a key read meanwhile
+// still gives the character it stands for.
+constexpr char kKittyPushKeyDown[] = "\x1b[>27u";
+
+// Shared with the signal handlers: plain data, written before the handlers are armed.
+int g_fd = -1;  // the terminal whose modes are taken
+termios g_found{};
+termios g_raw{};
+bool g_have_modes = false;
+bool g_taken = false;
+volatile sig_atomic_t g_armed = 0;        // raw mode is on: a signal must restore
+volatile sig_atomic_t g_kitty_depth = 0;  // kitty modes pushed
+volatile sig_atomic_t g_resized = 0;
+int g_wake[2] = {-1, -1};
+bool g_kitty = false;
+Position g_start{1, 1};
+io::Size g_size{kRows, kColumns};
+
+constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+struct sigaction g_old_actions[std::size(kFatalSignals)];
+struct sigaction g_old_winch;
+
+// Async-signal-safe.
+void write_raw(const char* bytes, std::size_t n) {
+  while (n > 0) {
+    const ssize_t w = ::write(STDOUT_FILENO, bytes, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0 && errno == EAGAIN) {  // someone made the terminal non-blocking
+      pollfd p{STDOUT_FILENO, POLLOUT, 0};
+      if (::poll(&p, 1, 1000) > 0) continue;
+    }
+    if (w <= 0) return;
+    bytes += w;
+    n -= static_cast<std::size_t>(w);
+  }
+}
+
+// Async-signal-safe: write() and tcsetattr() only.
+void restore_from_signal() {
+  if (!g_armed) return;
+  if (isatty(STDOUT_FILENO)) {
+    write_raw(kRestore, sizeof kRestore - 1);
+    for (sig_atomic_t i = 0; i < g_kitty_depth; ++i) write_raw(kKittyPop, sizeof kKittyPop - 1);
+  }
+  if (g_have_modes) tcsetattr(g_fd, TCSADRAIN, &g_found);
+  g_armed = 0;
+}
+
+extern "C" void on_fatal_signal(int signo) {
+  const int saved_errno = errno;
+  restore_from_signal();
+  // Ends the way the signal would have ended the program without us.
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(signo, &dfl, nullptr);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, signo);
+  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  raise(signo);
+  errno = saved_errno;
+}
+
+extern "C" void on_resize(int) {
+  const int saved_errno = errno;
+  g_resized = 1;
+  if (g_wake[1] >= 0) {
+    const char b = 1;
+    [[maybe_unused]] ssize_t w = ::write(g_wake[1], &b, 1);
+  }
+  errno = saved_errno;
+}
+
+void read_size() {
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+    g_size = {ws.ws_row, ws.ws_col};
+  else
+    g_size = {kRows, kColumns};
+}
+
+void install_handlers() {
+  for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) {
+    struct sigaction sa {};
+    sa.sa_handler = on_fatal_signal;
+    sigemptyset(&sa.sa_mask);
+    for (int s : kFatalSignals) sigaddset(&sa.sa_mask, s);
+    sigaction(kFatalSignals[i], &sa, &g_old_actions[i]);
+  }
+  if (isatty(STDOUT_FILENO)) {
+    if (g_wake[0] < 0 && pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) g_wake[0] = g_wake[1] = -1;
+    struct sigaction sa {};
+    sa.sa_handler = on_resize;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGWINCH, &sa, &g_old_winch);
+  }
+}
+
+void remove_handlers() {
+  for (std::size_t i = 0; i < std::size(kFatalSignals); ++i)
+    sigaction(kFatalSignals[i], &g_old_actions[i], nullptr);
+  if (isatty(STDOUT_FILENO)) sigaction(SIGWINCH, &g_old_winch, nullptr);
+}
+
+void enter_raw() {
+  if (!g_have_modes) return;
+  g_armed = 1;
+  tcsetattr(g_fd, TCSANOW, &g_raw);
+}
+
+void leave_raw() {
+  std::string out = kRestore + 1;  // no CAN needed: nothing was cut
+  for (sig_atomic_t i = 0; i < g_kitty_depth; ++i) out += kKittyPop;
+  g_kitty_depth = 0;
+  if (output_is_terminal()) io::write_all(out);
+  if (g_have_modes) tcsetattr(g_fd, TCSADRAIN, &g_found);
+  g_armed = 0;
+}
+
+void push_kitty(const char* push) {
+  io::write_all(push);
+  g_kitty_depth = g_kitty_depth + 1;
+}
+
+bool interactive() {
+  return input_is_terminal() && output_is_terminal();
+}
+
+Position clamp_to_screen(Position p) {
+  return {std::clamp(p.row, 1, kRows), std::clamp(p.column, 1, kColumns)};
+}
+
+void hand_back_at_exit() {
+  hand_back();
+}
+
+}  // namespace
+
+bool input_is_terminal() {
+  static const bool yes = isatty(STDIN_FILENO);
+  return yes;
+}
+
+bool output_is_terminal() {
+  static const bool yes = isatty(STDOUT_FILENO);
+  return yes;
+}
+
+void take() {
+  if (g_taken || (!input_is_terminal() && !output_is_terminal())) return;
+  g_taken = true;
+  static bool at_exit_registered = false;
+  if (!at_exit_registered) at_exit_registered = std::atexit(hand_back_at_exit) == 0;
+
+  // The modes are the keyboard's: with the input redirected, the terminal keeps its own,
+  // Ctrl+C included.
+  g_fd = STDIN_FILENO;
+  g_have_modes = input_is_terminal() && tcgetattr(g_fd, &g_found) == 0;
+  g_raw = g_found;
+  g_raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON |
+                                          IXOFF | IXANY);
+  g_raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  g_raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  g_raw.c_cc[VMIN] = 1;
+  g_raw.c_cc[VTIME] = 0;
+  install_handlers();
+  enter_raw();
+  read_size();
+  io::screen_repaint_all();
+  if (!interactive()) return;
+
+  // One round: the cursor position, the kitty protocol's flags (only its terminals
+  // answer), and the primary device attributes, which every terminal answers last.
+  KeyDecoder& keys = io::decoder();
+  const auto start = std::chrono::steady_clock::now();
+  keys.expect_cursor_report(start + 1500ms);
+  io::write_all("\x1b[6n\x1b[?u\x1b[c");
+  std::optional<Position> found;
+  bool attributes = false;
+  for (;;) {
+    if (!found) found = keys.take_cursor_report();
+    if (keys.take_kitty_flags_reply()) g_kitty = true;
+    if (keys.take_device_attributes_reply()) attributes = true;
+    const auto waited = std::chrono::steady_clock::now() - start;
+    // The replies come in the order asked: after the attributes nothing more will come.
+    if (attributes || (found && (g_kitty || waited >= 200ms)) || waited >= 400ms) break;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>((found ? 200ms : 400ms) - waited);
+    io::read_into_decoder(std::max(left, 1ms));
+  }
+  if (found) g_start = clamp_to_screen(*found);
+  if (g_kitty) push_kitty(kKittyPush);
+}
+
+bool taken() {
+  return g_taken;
+}
+
+Position cursor_at_start() {
+  return g_start;
+}
+
+void hand_back() {
+  if (!g_taken) return;
+  flush();
+  leave_raw();
+  remove_handlers();
+  g_taken = false;
+}
+
+void step_aside(Position cursor) {
+  if (!g_taken) return;
+  flush();
+  if (output_is_terminal()) {
+    const Position p{std::clamp(cursor.row, 1, std::min(kRows, g_size.rows)),
+                     std::clamp(cursor.column, 1, std::min(kColumns, g_size.columns))};
+    io::write_all("\x1b[" + std::to_string(p.row) + ';' + std::to_string(p.column) + 'H');
+  }
+  leave_raw();
+  io::screen_repaint_all();
+}
+
+Position take_back(std::chrono::milliseconds timeout) {
+  const Position before = pc::cursor();
+  if (!g_taken) return before;
+  enter_raw();
+  read_size();
+  io::screen_repaint_all();
+  if (!interactive()) return before;
+  if (g_kitty) push_kitty(kKittyPush);
+  if (const auto p = io::query_cursor(timeout)) return clamp_to_screen(*p);
+  // No answer: the child most likely ended its output with a line end.
+  return {std::min(before.row + 1, kRows), 1};
+}
+
+namespace io {
+
+void write_all(std::string_view bytes) {
+  write_raw(bytes.data(), bytes.size());
+}
+
+Size terminal_size() {
+  return g_size;
+}
+
+bool take_resize() {
+  if (!g_resized) return false;
+  g_resized = 0;
+  read_size();
+  return true;
+}
+
+int wake_fd() {
+  return g_wake[0];
+}
+
+void drain_wake_fd() {
+  char buf[64];
+  if (g_wake[0] >= 0)
+    while (::read(g_wake[0], buf, sizeof buf) > 0) {
+    }
+}
+
+std::optional<Position> query_cursor(std::chrono::milliseconds timeout) {
+  KeyDecoder& keys = decoder();
+  const auto start = std::chrono::steady_clock::now();
+  keys.expect_cursor_report(start + timeout + 1s);
+  write_all("\x1b[6n");
+  for (;;) {
+    if (auto p = keys.take_cursor_report()) return p;
+    const auto left = timeout - std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::steady_clock::now() - start);
+    if (left <= 0ms) return std::nullopt;
+    read_into_decoder(left);
+  }
+}
+
+bool kitty_supported() {
+  return g_kitty && g_taken;
+}
+
+void push_kitty_key_down_mode() {
+  if (kitty_supported()) push_kitty(kKittyPushKeyDown);
+}
+
+void pop_kitty_key_down_mode() {
+  if (kitty_supported() && g_kitty_depth > 1) {
+    write_all(kKittyPop);
+    g_kitty_depth = g_kitty_depth - 1;
+  }
+}
+
+}  // namespace io
+}  // namespace pc

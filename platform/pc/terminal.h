@@ -22,11 +22,12 @@ bool output_is_terminal();
 
 // Takes the terminal: raw mode (TCSANOW), signal handlers that hand it back, the kitty
 // keyboard protocol where the terminal answers for it, and the cursor position found
-// (CSI 6n, with a timeout after which row 1, column 1 is assumed). Idempotent.
+// (CSI 6n, with a timeout after which row 1, column 1 is assumed). Idempotent. With only
+// standard output a terminal its modes stay as they are (the keys come from elsewhere).
 void take();
 bool taken();
 
-// Where the cursor stood when the terminal was taken.
+// Where the cursor stood when the terminal was taken, within the 80 x 25 screen.
 Position cursor_at_start();
 
 // Flushes the screen and restores the terminal's modes exactly as found; the screen's
@@ -34,8 +35,8 @@ Position cursor_at_start();
 void hand_back();
 
 // Around a child program: the screen is flushed, the terminal goes back to the modes
-// found at start (queued keys are kept), the kitty protocol is off, the cursor is shown in
-// the normal shape at `cursor`.
+// found at start (queued keys are kept), the kitty protocol is off, the cursor is shown at
+// `cursor` in the terminal's own normal shape, with the default colours.
 void step_aside(Position cursor);
 // Raw mode again; returns the cursor position that the child left, read from the terminal
 // (CSI 6n; on no answer within `timeout`, column 1 of a new line is assumed). Bytes that

@@ -1,0 +1,177 @@
+#include "platform/pc/frame_renderer.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "platform/cp437/cp437.h"
+
+namespace pc {
+namespace {
+
+// CGA numbers its colours blue-green-red from bit 0, ANSI red-green-blue: swap red and blue.
+int ansi_colour(int cga) {
+  return (cga & 8) | (cga & 1) << 2 | (cga & 2) | (cga & 4) >> 2;
+}
+
+struct Rgb {
+  int r, g, b;
+};
+constexpr Rgb kCgaRgb[16] = {
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+};
+
+// DECSCUSR: steady underline for the normal cursor, steady block for the insert cursor.
+constexpr std::string_view kShapeNormal = "\x1b[4 q";
+constexpr std::string_view kShapeInsert = "\x1b[2 q";
+constexpr std::string_view kCursorHide = "\x1b[?25l";
+constexpr std::string_view kCursorShow = "\x1b[?25h";
+
+constexpr auto kTooSmall = "Dieses Programm braucht 80 x 25 Zeichen"_cp437;
+constexpr std::uint8_t kTooSmallAttr = 0x70;
+
+void append_number(std::string& out, int n) {
+  out += std::to_string(n);
+}
+
+void append_colour(std::string& out, bool truecolor, bool background, int cga) {
+  if (truecolor) {
+    const Rgb& c = kCgaRgb[cga];
+    out += background ? "48;2;" : "38;2;";
+    append_number(out, c.r), out += ';', append_number(out, c.g), out += ';', append_number(out, c.b);
+    return;
+  }
+  const int a = ansi_colour(cga);
+  append_number(out, (a < 8 ? (background ? 40 : 30) : (background ? 100 : 90)) + (a & 7));
+}
+
+}  // namespace
+
+void FrameRenderer::invalidate() {
+  valid_ = false;
+  attr_ = -1;
+  row_ = column_ = 0;
+  shape_ = -1;
+  visible_ = -1;
+}
+
+void FrameRenderer::move_to(int row, int column, std::string& out) {
+  if (row == row_ && column == column_) return;
+  if (row == row_ && column_ > 0 && column > column_) {
+    out += "\x1b[";
+    if (column - column_ > 1) append_number(out, column - column_);
+    out += 'C';
+  } else {
+    out += "\x1b[";
+    if (row > 1 || column > 1) append_number(out, row);
+    if (column > 1) out += ';', append_number(out, column);
+    out += 'H';
+  }
+  row_ = row;
+  column_ = column;
+}
+
+void FrameRenderer::set_attribute(std::uint8_t attr, std::string& out) {
+  if (attr == attr_) return;
+  const int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
+  const bool blink = attr & 0x80;
+  out += "\x1b[";
+  if (attr_ < 0) {
+    out += "0;";
+    append_colour(out, truecolor_, false, fg);
+    out += ';';
+    append_colour(out, truecolor_, true, bg);
+    if (blink) out += ";5";
+  } else {
+    const int old = attr_;
+    bool first = true;
+    auto sep = [&] {
+      if (!first) out += ';';
+      first = false;
+    };
+    if ((old & 0x0F) != fg) sep(), append_colour(out, truecolor_, false, fg);
+    if (((old >> 4) & 0x07) != bg) sep(), append_colour(out, truecolor_, true, bg);
+    if (((old & 0x80) != 0) != blink) sep(), out += blink ? "5" : "25";
+  }
+  out += 'm';
+  attr_ = attr;
+}
+
+void FrameRenderer::set_default_colours(std::string& out) {
+  out += "\x1b[0m";
+  attr_ = -1;
+}
+
+void FrameRenderer::put(int row, int column, std::uint8_t ch, std::uint8_t attr, io::Size size,
+                        std::string& out) {
+  move_to(row, column, out);
+  set_attribute(attr, out);
+  cp437::append_utf8(out, cp437::kGlyphs[ch]);
+  // In the terminal's last column the cursor stays there with a wrap pending: the next
+  // glyph would land on the next row (or scroll the screen), so the next cell needs a move.
+  column_ = column + 1 > size.columns ? 0 : column + 1;
+  if (column_ == 0) row_ = 0;
+}
+
+void FrameRenderer::render(const Frame& frame, Position cursor, CursorShape shape, io::Size size,
+                           std::string& out) {
+  size.rows = std::max(size.rows, 1);
+  size.columns = std::max(size.columns, 1);
+  if (size != size_) valid_ = false;
+  const bool small = size.rows < kRows || size.columns < kColumns;
+  const int message_row = small ? size.rows : 0;
+  const int rows = std::min(kRows, message_row > 0 && message_row <= kRows ? message_row - 1 : size.rows);
+  const int columns = std::min(kColumns, size.columns);
+  const bool full = !valid_;
+
+  // The cursor is hidden while cells change, so that it does not race across the screen.
+  auto hide = [&] {
+    if (visible_ != 0) out += kCursorHide;
+    visible_ = 0;
+  };
+
+  for (int r = 1; r <= rows; ++r) {
+    for (int c = 1; c <= columns; ++c) {
+      const std::size_t i = static_cast<std::size_t>((r - 1) * kColumns + (c - 1));
+      if (!full && frame[i] == shown_[i]) continue;
+      hide();
+      put(r, c, frame[i].ch, frame[i].attr, size, out);
+    }
+  }
+  if (full && (size.columns > kColumns || size.rows > kRows)) {
+    // What the shell left beside and below the PC's screen is not part of it.
+    hide();
+    set_default_colours(out);
+    if (size.columns > kColumns)
+      for (int r = 1; r <= rows; ++r) move_to(r, kColumns + 1, out), out += "\x1b[K";
+    if (size.rows > kRows) move_to(kRows + 1, 1, out), out += "\x1b[J";
+  }
+  if (full && message_row > 0) {
+    hide();
+    move_to(message_row, 1, out);
+    set_attribute(kTooSmallAttr, out);
+    const int n = std::min(static_cast<int>(kTooSmall.size), size.columns);
+    for (int c = 1; c <= n; ++c)
+      put(message_row, c, static_cast<std::uint8_t>(kTooSmall.bytes[c - 1]), kTooSmallAttr, size, out);
+    if (n < size.columns) out += "\x1b[K";
+  }
+  shown_ = frame;
+  valid_ = true;
+  size_ = size;
+
+  move_to(std::clamp(cursor.row, 1, std::max(rows, 1)), std::clamp(cursor.column, 1, columns), out);
+  if (shape == CursorShape::hidden) {
+    hide();
+    return;
+  }
+  if (shape_ != static_cast<int>(shape)) {
+    out += shape == CursorShape::insert ? kShapeInsert : kShapeNormal;
+    shape_ = static_cast<int>(shape);
+  }
+  if (visible_ != 1) out += kCursorShow;
+  visible_ = 1;
+}
+
+}  // namespace pc

@@ -1,0 +1,322 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/pc/keyboard.h"
+
+namespace pc {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+std::vector<Key> decode(std::string_view bytes, bool byte_by_byte = false) {
+  KeyDecoder d;
+  const auto t = Clock::now();
+  if (byte_by_byte) {
+    for (char c : bytes) d.feed(std::string_view(&c, 1), t);
+  } else {
+    d.feed(bytes, t);
+  }
+  d.settle(t + 1s);
+  std::vector<Key> keys;
+  while (auto k = d.next()) keys.push_back(*k);
+  return keys;
+}
+
+std::string show(const std::vector<Key>& keys) {
+  std::string s;
+  for (Key k : keys) s += "{" + std::to_string(k.code) + "," + std::to_string(k.scan) + "} ";
+  return s;
+}
+
+struct KeyCase {
+  const char* name;
+  Key key;
+  std::vector<std::string> sequences;  // as xterm, VT220/tmux, the Linux console, rxvt, kitty send it
+};
+
+const std::vector<KeyCase>& key_cases() {
+  static const std::vector<KeyCase> cases = {
+      {"F1", {0, 59}, {"\x1bOP", "\x1b[11~", "\x1b[[A", "\x1b[P"}},
+      {"F2", {0, 60}, {"\x1bOQ", "\x1b[12~", "\x1b[[B", "\x1b[Q"}},
+      {"F3", {0, 61}, {"\x1bOR", "\x1b[13~", "\x1b[[C"}},
+      {"F4", {0, 62}, {"\x1bOS", "\x1b[14~", "\x1b[[D", "\x1b[S"}},
+      {"F5", {0, 63}, {"\x1b[15~", "\x1b[[E"}},
+      {"F10", {0, 68}, {"\x1b[21~"}},
+      {"F11", {0, 133}, {"\x1b[23~"}},
+      {"F12", {0, 134}, {"\x1b[24~"}},
+      {"Shift+F1", {0, 84}, {"\x1b[1;2P", "\x1bO2P", "\x1bO1;2P"}},
+      {"Shift+F3", {0, 86}, {"\x1b[1;2R", "\x1b[13;2~", "\x1b[25~"}},
+      {"Shift+F6", {0, 89}, {"\x1b[17;2~", "\x1b[29~"}},
+      {"Shift+F10", {0, 93}, {"\x1b[21;2~", "\x1b[34~"}},
+      {"Ctrl+F5", {0, 98}, {"\x1b[15;5~", "\x1b[15^"}},
+      {"Ctrl+F1", {0, 94}, {"\x1b[1;5P", "\x1b[11^"}},
+      {"Alt+F1", {0, 104}, {"\x1b[1;3P"}},
+      {"Alt+F10", {0, 113}, {"\x1b[21;3~"}},
+      {"Shift+F11", {0, 135}, {"\x1b[23;2~", "\x1b[23$"}},
+      {"Shift+F12", {0, 136}, {"\x1b[24;2~", "\x1b[24$"}},
+      {"Ctrl+F12", {0, 138}, {"\x1b[24;5~", "\x1b[24^"}},
+      {"Alt+F12", {0, 140}, {"\x1b[24;3~"}},
+      {"Up", {0, 72}, {"\x1b[A", "\x1bOA"}},
+      {"Down", {0, 80}, {"\x1b[B", "\x1bOB"}},
+      {"Right", {0, 77}, {"\x1b[C", "\x1bOC"}},
+      {"Left", {0, 75}, {"\x1b[D", "\x1bOD"}},
+      {"Shift+Up", {0, 72}, {"\x1b[1;2A", "\x1b[a"}},
+      {"Home", {0, 71}, {"\x1b[H", "\x1bOH", "\x1b[1~", "\x1b[7~"}},
+      {"End", {0, 79}, {"\x1b[F", "\x1bOF", "\x1b[4~", "\x1b[8~"}},
+      {"Ins", {0, 82}, {"\x1b[2~", "\x1b[57425u"}},
+      {"Del", {0, 83}, {"\x1b[3~"}},
+      {"PgUp", {0, 73}, {"\x1b[5~"}},
+      {"PgDn", {0, 81}, {"\x1b[6~"}},
+      {"Ctrl+Left", {0, 115}, {"\x1b[1;5D", "\x1bOd", "\x1b[57417;5u"}},
+      {"Ctrl+Right", {0, 116}, {"\x1b[1;5C", "\x1bOc"}},
+      {"Ctrl+End", {0, 117}, {"\x1b[1;5F", "\x1b[4;5~", "\x1b[8^"}},
+      {"Ctrl+PgDn", {0, 118}, {"\x1b[6;5~", "\x1b[6^"}},
+      {"Ctrl+Home", {0, 119}, {"\x1b[1;5H", "\x1b[1;5~", "\x1b[7^"}},
+      {"Ctrl+PgUp", {0, 132}, {"\x1b[5;5~", "\x1b[5^"}},
+      {"Shift+Tab", {0, 15}, {"\x1b[Z", "\x1b[9;2u"}},
+      {"Tab", {9, 15}, {"\t", "\x1b[9u"}},
+      {"Enter", {13, 28}, {"\r", "\x1bOM", "\x1b[13u", "\x1b[57414u"}},
+      {"Esc", {27, 1}, {"\x1b[27u"}},
+      {"Backspace", {8, 14}, {"\x7f", "\x08", "\x1b[127u"}},
+      {"Ctrl+C", {3, 46}, {"\x03", "\x1b[99;5u", "\x1b[27;5;99~"}},
+      {"Ctrl+Z", {26, 44}, {"\x1a"}},
+      {"Ctrl+2", {0, 3}, {std::string(1, '\0'), "\x1b[50;5u"}},
+      {"Alt+X", {0, 45}, {"\x1bx", "\x1bX", "\x1b[120;3u"}},
+      {"Alt+Q", {0, 16}, {"\x1bq"}},
+      {"Alt+L", {0, 38}, {"\x1bl"}},
+      {"Alt+M", {0, 50}, {"\x1bm"}},
+      {"Alt+1",
+       {0, 120},
+       {"\x1b"
+        "1",
+        "\x1b[49;3u"}},
+      {"Alt+0",
+       {0, 129},
+       {"\x1b"
+        "0"}},
+      {"Alt+-", {0, 130}, {"\x1b-"}},
+      {"Alt+=", {0, 131}, {"\x1b="}},
+      {"Alt+Backspace", {0, 14}, {"\x1b\x7f"}},
+      {"keypad 7", {'7', 71}, {"\x1bOw", "\x1b[57406u"}},
+      {"keypad 0", {'0', 82}, {"\x1bOp"}},
+      {"keypad +", {'+', 78}, {"\x1bOk", "\x1b[57413u"}},
+      {"keypad -", {'-', 74}, {"\x1bOm"}},
+      {"keypad *", {'*', 55}, {"\x1bOj"}},
+      {"keypad /", {'/', 53}, {"\x1bOo"}},
+      {"Ctrl+Break", {0, 0}, {"\x1b[57362;5u"}},
+      {"Ctrl+PrtSc", {0, 114}, {"\x1b[57361;5u"}},
+      {"a", {'a', 30}, {"a", "\x1b[97u"}},
+      {"A", {'A', 30}, {"A", "\x1b[97;2u", "\x1b[97;2;65u"}},
+      {"5", {'5', 6}, {"5"}},
+      {"blank", {' ', 57}, {" "}},
+      {"ä", {0x84, 0}, {"\xC3\xA4", "\x1b[228u"}},
+      {"Ö", {0x99, 0}, {"\xC3\x96", "\x1b[246;2;214u"}},
+      {"ü", {0x81, 0}, {"\xC3\xBC"}},
+      {"ß", {0xE1, 0}, {"\xC3\x9F"}},
+      {"½", {0xAB, 0}, {"\xC2\xBD"}},
+      {"═", {0xCD, 0}, {"\xE2\x95\x90"}},
+  };
+  return cases;
+}
+
+TEST(KeyDecoder, EveryTerminalsSequenceGivesTheBiosKey) {
+  for (const KeyCase& c : key_cases()) {
+    for (const std::string& seq : c.sequences) {
+      for (bool byte_by_byte : {false, true}) {
+        const auto keys = decode(seq, byte_by_byte);
+        EXPECT_EQ(keys, std::vector<Key>{c.key})
+            << c.name << " from " << testing::PrintToString(seq) << (byte_by_byte ? " byte by byte" : "")
+            << ": " << show(keys);
+      }
+    }
+  }
+}
+
+TEST(KeyDecoder, LoneEscWaitsForTheDelayUnlessTheRestIsAlreadyThere) {
+  KeyDecoder d;
+  const auto t = Clock::now();
+  d.feed("\x1b", t);
+  EXPECT_EQ(d.next(), std::nullopt);
+  ASSERT_TRUE(d.deadline());
+  EXPECT_EQ(*d.deadline(), t + 30ms);
+  d.settle(t + 29ms);
+  EXPECT_EQ(d.next(), std::nullopt);
+  d.settle(t + 30ms);
+  EXPECT_EQ(d.next(), (Key{27, 1}));
+  EXPECT_FALSE(d.deadline());
+
+  // What follows an ESC decides at once when it cannot continue a sequence.
+  struct Case {
+    std::string bytes;
+    std::vector<Key> keys;
+  };
+  const Case cases[] = {
+      {"\x1b\x1b[A", {{27, 1}, {0, 72}}},
+      {"\x1b\r", {{27, 1}, {13, 28}}},
+      {"\x1b\xC3\xA4", {{27, 1}, {0x84, 0}}},
+      {"\x1b\x1b", {{27, 1}}},  // the second still waits
+  };
+  for (const Case& c : cases) {
+    KeyDecoder e;
+    e.feed(c.bytes, t);
+    std::vector<Key> keys;
+    while (auto k = e.next()) keys.push_back(*k);
+    EXPECT_EQ(keys, c.keys) << testing::PrintToString(c.bytes) << ": " << show(keys);
+  }
+
+  // The delay is the decoder's setting.
+  KeyDecoder slow(100ms);
+  slow.feed("\x1b", t);
+  slow.settle(t + 99ms);
+  EXPECT_EQ(slow.next(), std::nullopt);
+  slow.feed("[B", t + 99ms);
+  EXPECT_EQ(slow.next(), (Key{0, 80}));
+}
+
+TEST(KeyDecoder, UnknownAndBrokenSequencesAreDroppedWhole) {
+  struct Case {
+    std::string bytes;
+    std::vector<Key> keys;
+  };
+  const Case cases[] = {
+      {"\x1b[99~z", {{'z', 44}}},
+      {"\x1b[200~z\x1b[201~", {{'z', 44}}},  // paste markers
+      {"\x1b[<0;10;5Mz", {{'z', 44}}},       // a mouse report
+      {"\x1b]0;title\x07z", {{'z', 44}}},    // a string to BEL
+      {"\x1bP1$r0m\x1b\\z", {{'z', 44}}},    // a string to ESC \ .
+      {"\x1b[12;40Rz", {{'z', 44}}},         // a cursor report nobody asked for
+      {"\x1b[1;\x03", {{3, 46}}},            // cut by a control byte
+      {"\x1b[1;5\x1b[B", {{0, 80}}},         // cut by the next sequence
+      {"\x1bO\x01", {{1, 30}}},
+      {"\x1b[57441u\x1b[57441;1:3u", {}},      // a modifier pressed and released
+      {"\x1b[97;1:3u", {}},                    // a release
+      {"\x1b[?62;22cz\x1b[?1u", {{'z', 44}}},  // replies
+      {"\xC3z", {{'z', 44}}},                  // broken UTF-8
+      {"\xE2\x82\xAC", {}},                    // the euro sign: no CP437 glyph
+      {"\x1b[", {{0, 26}}},                    // nothing followed: Alt+[
+      {"\x1bO", {{0, 24}}},                    // Alt+O
+      {"\x1bP", {{0, 25}}},                    // Alt+P
+  };
+  for (const Case& c : cases) {
+    const auto keys = decode(c.bytes);
+    EXPECT_EQ(keys, c.keys) << testing::PrintToString(c.bytes) << ": " << show(keys);
+  }
+}
+
+TEST(KeyDecoder, TellsDroppedCharactersModifierPressesAndReplies) {
+  KeyDecoder d;
+  const auto t = Clock::now();
+  d.feed("\xE2\x82\xAC", t);
+  EXPECT_TRUE(d.take_dropped_character());
+  EXPECT_FALSE(d.take_dropped_character());
+  d.feed("\xC3\xA4", t);
+  EXPECT_FALSE(d.take_dropped_character());
+
+  d.feed("\x1b[57441;2:3u", t);  // released only
+  EXPECT_FALSE(d.take_modifier_press());
+  for (const char* press : {"\x1b[57441u", "\x1b[57442;5u", "\x1b[57443;3:1u", "\x1b[57447;2:2u"}) {
+    d.feed(press, t);
+    EXPECT_TRUE(d.take_modifier_press()) << testing::PrintToString(std::string(press));
+    EXPECT_FALSE(d.take_modifier_press());
+  }
+
+  d.feed("\x1b[?1u\x1b[?62;22c", t);
+  EXPECT_TRUE(d.take_kitty_flags_reply());
+  EXPECT_TRUE(d.take_device_attributes_reply());
+  EXPECT_FALSE(d.take_kitty_flags_reply());
+
+  // While a cursor report is awaited, ESC [ 1 ; 2 R is one; afterwards Shift+F3 again.
+  d.expect_cursor_report(t + 1s);
+  d.feed("\x1b[1;2R", t);
+  EXPECT_EQ(d.take_cursor_report(), (Position{1, 2}));
+  d.feed("\x1b[1;2R", t);
+  EXPECT_EQ(d.take_cursor_report(), std::nullopt);
+  d.expect_cursor_report(t + 1s);
+  d.feed("\x1b[1;2R", t + 2s);
+  EXPECT_EQ(d.take_cursor_report(), std::nullopt);
+  std::vector<Key> keys;
+  while (auto k = d.next()) keys.push_back(*k);
+  EXPECT_EQ(keys, (std::vector<Key>{{0x84, 0}, {0, 86}, {0, 86}}));
+}
+
+TEST(KeyDecoder, ClearDropsKeysAndUnfinishedSequences) {
+  KeyDecoder d;
+  const auto t = Clock::now();
+  d.feed("ab\x1b[1;", t);
+  EXPECT_EQ(d.queued(), 2u);
+  d.clear();
+  EXPECT_EQ(d.queued(), 0u);
+  EXPECT_FALSE(d.deadline());
+  d.feed("5D", t);
+  EXPECT_EQ(d.next(), (Key{'5', 6}));
+}
+
+// Random bytes, cut sequences, broken UTF-8 and random chunking: the decoder neither
+// crashes nor hangs nor grows, and decodes a clean key afterwards.
+TEST(KeyDecoder, SurvivesAMillionRandomInputs) {
+  std::mt19937 rng(20261223);
+  std::vector<std::string> pieces;
+  for (const KeyCase& c : key_cases())
+    for (const std::string& s : c.sequences) pieces.push_back(s);
+  for (const char* s : {"\x1b[", "\x1bO", "\x1b]", "\x1bP", "\xC3", "\xE2\x95", "\xF0\x9F\x98\x80", "\x1b[?",
+                        "\x1b[1;2R", "\x1b[57441u", "\x1b", "\x9b", "\xff"})
+    pieces.push_back(s);
+  auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+
+  KeyDecoder d;
+  auto t = Clock::now();
+  std::string input;
+  std::size_t max_pending = 0, max_queued = 0;
+  for (int i = 0; i < 1'000'000; ++i) {
+    input.clear();
+    switch (pick(4)) {
+      case 0:  // random bytes
+        for (std::size_t n = 1 + pick(8); n > 0; --n) input += static_cast<char>(pick(256));
+        break;
+      case 1: {  // a sequence cut short
+        const std::string& s = pieces[pick(pieces.size())];
+        input = s.substr(0, 1 + pick(s.size()));
+        break;
+      }
+      case 2:  // a long run of parameters
+        input = "\x1b[";
+        for (std::size_t n = pick(200); n > 0; --n) input += "0123456789;:"[pick(12)];
+        break;
+      default: input = pieces[pick(pieces.size())];
+    }
+    // In random chunks, at random times.
+    for (std::size_t at = 0; at < input.size();) {
+      const std::size_t n = 1 + pick(input.size() - at);
+      d.feed(std::string_view(input).substr(at, n), t);
+      at += n;
+      if (pick(3) == 0) t += std::chrono::milliseconds(pick(40));
+      d.settle(t);
+    }
+    max_pending = std::max(max_pending, d.pending_bytes());
+    max_queued = std::max(max_queued, d.queued());
+    if (pick(4) == 0) d.expect_cursor_report(t + 5ms);
+    while (d.next()) {
+    }
+    d.take_modifier_press();
+    d.take_dropped_character();
+    d.take_cursor_report();
+  }
+  EXPECT_LE(max_pending, 64u);
+  EXPECT_LE(max_queued, 1000u);
+  t += 1s;
+  d.settle(t);
+  while (d.next()) {
+  }
+  d.feed("\x1bOP", t);
+  EXPECT_EQ(d.next(), (Key{0, 59}));
+  d.feed("q", t);
+  EXPECT_EQ(d.next(), (Key{'q', 16}));
+  EXPECT_EQ(d.next(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace pc

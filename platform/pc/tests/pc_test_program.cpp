@@ -1,0 +1,130 @@
+// A small program on the PC screen for the terminal tests: it draws, reads keys and waits
+// as the console does, and shows on its screen what it saw.
+//
+//   pc_test_program draw     coloured cells and glyphs, and its process id; shows each key;
+//                            q ends
+//   pc_test_program start    shows where the cursor stood at the start; q ends
+//   pc_test_program wait MS [read]  a timed wait (0: none); shows whether a key ended it
+//                            and, with "read", the key that the next poll reads; then ends
+//   pc_test_program report   teletype output at the bottom row, then ends
+//   pc_test_program child    steps aside for `sh -c "$PC_TEST_CHILD"`, takes back, shows the
+//                            cursor it found; q ends
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/pc/keyboard.h"
+#include "platform/pc/screen.h"
+#include "platform/pc/terminal.h"
+
+namespace {
+
+void text(int row, int column, const std::string& s, std::uint8_t attr = 0x07) {
+  for (std::size_t i = 0; i < s.size() && column + static_cast<int>(i) <= pc::kColumns; ++i)
+    pc::set_cell(row, column + static_cast<int>(i), {static_cast<std::uint8_t>(s[i]), attr});
+}
+
+std::string show(pc::Key k) {
+  return std::to_string(k.code) + " " + std::to_string(k.scan) + "   ";
+}
+
+pc::Key next_key() {
+  for (;;) {
+    if (auto k = pc::poll_key()) return *k;
+    if (pc::input_exhausted()) std::exit(3);
+    pc::flush();
+    pc::wait_for_input(std::chrono::milliseconds(500));
+  }
+}
+
+void until_q(int row) {
+  for (;;) {
+    const pc::Key k = next_key();
+    if (k.code == 'q') return;
+    text(row, 1, "key " + show(k));
+  }
+}
+
+void draw() {
+  pc::fill_rows(1, pc::kRows, 0x1F);
+  text(1, 1, "Hallo", 0x1E);
+  text(1, 7, "Welt", 0x4F);
+  text(1, 12, "blink", 0x8E);
+  for (int b = 0; b < 256; ++b) pc::set_cell(2 + b / 80, 1 + b % 80, {static_cast<std::uint8_t>(b), 0x70});
+  for (int c = 0; c < 16; ++c) pc::set_cell(6, 1 + c, {'#', static_cast<std::uint8_t>(c)});
+  text(7, 1, "pid " + std::to_string(getpid()) + " ", 0x1F);
+  text(25, 71, "Ende unten", 0x30);  // up to the bottom-right cell
+  pc::set_cursor({5, 10});
+  pc::set_cursor_shape(pc::CursorShape::normal);
+  pc::flush();
+  until_q(10);
+}
+
+void start() {
+  pc::take();
+  const pc::Position p = pc::cursor_at_start();
+  pc::fill_rows(1, pc::kRows, 0x07);
+  text(1, 1, "start " + std::to_string(p.row) + "," + std::to_string(p.column));
+  until_q(2);
+}
+
+void wait(int ms, bool read_after) {
+  text(1, 1, "waiting");
+  pc::flush();
+  std::optional<std::chrono::steady_clock::time_point> deadline;
+  if (ms > 0) deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  const bool down = pc::wait_for_key_down(deadline);
+  text(1, 1, down ? "down   " : "timeout");
+  if (read_after) text(2, 1, "next " + show(next_key()));
+  pc::flush();
+}
+
+void report() {
+  pc::fill_rows(1, pc::kRows, 0x1F);
+  text(1, 1, "erste Zeile", 0x1F);
+  pc::set_cursor({25, 1});
+  const std::string msg = "Laufzeitfehler 5\r\n\x01\x7f\a";
+  pc::console_output(msg.data(), msg.size());
+  pc::flush();
+}
+
+void child() {
+  pc::fill_rows(1, pc::kRows, 0x1F);
+  text(1, 1, "vor dem Kind", 0x1E);
+  pc::flush();
+  pc::step_aside({3, 1});
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execl("/bin/sh", "sh", "-c", std::getenv("PC_TEST_CHILD"), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const pc::Position p = pc::take_back();
+  text(2, 1, "back " + std::to_string(p.row) + "," + std::to_string(p.column), 0x1E);
+  until_q(4);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "draw")
+    draw();
+  else if (mode == "start")
+    start();
+  else if (mode == "wait" && argc > 2)
+    wait(std::atoi(argv[2]), argc > 3 && std::strcmp(argv[3], "read") == 0);
+  else if (mode == "report")
+    report();
+  else if (mode == "child")
+    child();
+  else
+    return 2;
+  pc::hand_back();
+  return 0;
+}
