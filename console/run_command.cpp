@@ -1,1 +1,58 @@
-// being written
+// The one bridge to other programs. The interpreter is started as "INTERPRETER /C
+// COMMAND", the command one argument with its CP437 bytes as they are (the interpreter
+// converts what crosses to the host), or with no arguments for an empty command, which
+// gives its interactive prompt.
+#include "console/run_command.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/detail/screen_handover.h"
+#include "console/run_error.h"
+#include "platform/cp437/cp437.h"
+#include "platform/dos/path.h"
+#include "platform/dos/program.h"
+
+namespace console {
+
+namespace {
+
+constexpr ErrorCode kIllegalCall = 5;
+constexpr ErrorCode kOutOfMemory = 7;
+
+// DOS's command tail holds at most 127 bytes: "/C " and the command.
+constexpr int kLongestCommand = 124;
+
+// The interpreter: COMSPEC (its name exactly in upper case), a DOS name or a host path;
+// without it the interpreter installed beside this program. That is the counterpart of
+// DOS's \COMMAND.COM: the root of a Linux system holds no interpreter of ours. An empty
+// COMSPEC names nothing, and starting it fails.
+std::string interpreter() {
+  const std::optional<std::string> comspec = dos::environment_value("COMSPEC");
+  if (!comspec) return dos::program_folder() + "/command.com";
+  if (comspec->empty()) return "";
+  dos::Path path;
+  if (dos::resolve(cp437::from_utf8(*comspec), path) != dos::Error::none) return *comspec;
+  return path.host;
+}
+
+}  // namespace
+
+void run_command(const Text& command) {
+  OperationEntry entry{__builtin_return_address(0)};
+  if (command.length() > kLongestCommand) run_error(kIllegalCall);
+  std::vector<std::string> arguments;
+  if (!command.empty()) arguments = {"/C", command.bytes()};
+  const std::string program = interpreter();
+
+  detail::screen_step_aside();
+  int exit_code = 0;  // never looked at
+  const dos::Error started = dos::run_program(program, arguments, exit_code);
+  detail::screen_take_back();
+
+  if (started == dos::Error::insufficient_memory) run_error(kOutOfMemory);
+  if (started != dos::Error::none) run_error(kIllegalCall);
+}
+
+}  // namespace console

@@ -1,0 +1,173 @@
+// run_command on a real pseudo-terminal: the probe steps aside for the command
+// interpreter, which runs on the same terminal, and takes the screen back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/pty/pty_terminal.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+const std::string kIllegalCall = "Unzulässiger Funktionsaufruf";
+const std::string kPrompt = "Beliebige Taste zum Fortsetzen drücken";
+
+// The probe with its steps, in a folder of its own, COMSPEC unset unless given.
+class Probe {
+ public:
+  explicit Probe(std::vector<std::string> steps, std::vector<std::string> env = {}) {
+    std::string pattern = (fs::temp_directory_path() / "command-run-XXXXXX").string();
+    dir_ = mkdtemp(pattern.data());
+    pty_test::Options options;
+    options.cwd = dir_;
+    const bool comspec_given =
+        std::any_of(env.begin(), env.end(), [](const std::string& e) { return e.rfind("COMSPEC=", 0) == 0; });
+    if (!comspec_given) options.unset_env = {"COMSPEC"};
+    options.env = std::move(env);
+    steps.insert(steps.begin(), COMMAND_PROBE);
+    term_ = std::make_unique<pty_test::Terminal>(std::move(steps), std::move(options));
+  }
+  ~Probe() {
+    term_.reset();
+    fs::remove_all(dir_);
+  }
+  pty_test::Terminal& term() { return *term_; }
+  const fs::path& dir() const { return dir_; }
+  std::string read(const std::string& name) const {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // The end after a run-time error: the report, the prompt, a key.
+  void expect_error_end(const std::string& message) {
+    EXPECT_TRUE(term_->wait_for_text(message)) << term_->dump();
+    EXPECT_TRUE(term_->wait_for_text(kPrompt)) << term_->dump();
+    term_->settle(400ms);  // keys within the prompt's first moment do not answer it
+    term_->send("k");
+    EXPECT_EQ(term_->wait_exit(), 0);
+  }
+
+ private:
+  fs::path dir_;
+  std::unique_ptr<pty_test::Terminal> term_;
+};
+
+std::string padded(std::string command, std::size_t length) {
+  command.resize(length, ' ');
+  return command;
+}
+
+TEST(RunCommand, CommandOf124BytesRunsAndOf125EndsWithError5BeforeAnyChild) {
+  const std::string command = "echo ja>marker.txt";
+  {
+    Probe p({"run:" + padded(command, 124), "P:nach"});
+    EXPECT_EQ(p.term().wait_exit(), 0) << p.term().dump();
+    EXPECT_EQ(p.read("marker.txt"), "ja\r\n");
+  }
+  {
+    Probe p({"P:vor", "run:" + padded(command, 125), "P:nach"});
+    p.expect_error_end(kIllegalCall);
+    EXPECT_FALSE(fs::exists(p.dir() / "marker.txt"));
+    EXPECT_FALSE(p.term().wait_for_text("nach", 0ms));
+  }
+}
+
+TEST(RunCommand, EmptyCommandGivesTheInteractivePromptUntilExit) {
+  Probe p({"run:", "P:nach"});
+  auto& t = p.term();
+  std::string prompt = "C:" + p.dir().string() + ">";
+  std::replace(prompt.begin(), prompt.end(), '/', '\\');
+  ASSERT_TRUE(t.wait_for_text(prompt)) << t.dump();
+  // Typed UTF-8 becomes CP437 in the interpreter and UTF-8 again on the terminal.
+  t.send("echo drinnen Grüße\r");
+  EXPECT_TRUE(t.wait_for_text(2, "drinnen Grüße")) << t.dump();
+  ASSERT_TRUE(t.wait_until([&] { return t.row_text(4).rfind(prompt, 0) == 0; })) << t.dump();
+  // Ctrl+C drops the line being typed and gives a new prompt on the next row; the
+  // interpreter stays.
+  t.send("echo weg");
+  ASSERT_TRUE(t.wait_for_text("echo weg")) << t.dump();
+  const int typed_row = t.cursor().row;
+  t.send("\x03");
+  EXPECT_TRUE(t.wait_until([&] { return t.row_text(typed_row + 1).rfind(prompt, 0) == 0; })) << t.dump();
+  t.send("echo neu\r");
+  EXPECT_TRUE(t.wait_for_text(typed_row + 2, "neu")) << t.dump();
+  EXPECT_TRUE(t.running());
+  t.send("exit\r");
+  EXPECT_TRUE(t.wait_for_text("nach")) << t.dump();
+  EXPECT_EQ(t.wait_exit(), 0);
+}
+
+TEST(RunCommand, InterpreterByComspecOrTheDefaultBesideTheProgram) {
+  const struct {
+    std::vector<std::string> env;
+    bool runs;
+  } cases[] = {
+      {{}, true},                                 // the default: command.com beside the probe
+      {{"comspec=/nirgends/command.com"}, true},  // only the upper-case name counts
+      {{std::string{"COMSPEC="} + COMMAND_COM}, true},
+      {{"COMSPEC="}, false},
+      {{"COMSPEC=/nirgends/command.com"}, false},
+      {{"COMSPEC=/etc/hostname"}, false},  // a file that is no program
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.env.empty() ? "no COMSPEC" : c.env[0]);
+    Probe p({"P:vor", "run:echo ja>marker.txt", "run:echo ja>marker2.txt", "P:nach"}, c.env);
+    if (c.runs) {
+      EXPECT_EQ(p.term().wait_exit(), 0) << p.term().dump();
+      EXPECT_EQ(p.read("marker2.txt"), "ja\r\n");
+    } else {
+      p.expect_error_end(kIllegalCall);
+      EXPECT_FALSE(fs::exists(p.dir() / "marker.txt"));
+      EXPECT_FALSE(p.term().wait_for_text("nach", 0ms));
+    }
+  }
+}
+
+TEST(RunCommand, ChildWritesWhereTheConsoleStoodAndARejectedCommandReturns) {
+  Probe p(
+      {"at=5,10", "p:x", "run:sh -c \"printf kind; sleep 0.5\"", "run:keinprogramm", "at=20,1", "P:nach"});
+  auto& t = p.term();
+  // The child's first output comes right after the console's last.
+  EXPECT_TRUE(t.wait_for_text(5, "         xkind")) << t.dump();
+  EXPECT_EQ(t.wait_exit(), 0) << t.dump();
+  EXPECT_NE(t.output().find("Befehl oder Dateiname nicht gefunden"), std::string::npos);
+  EXPECT_EQ(t.row_text(20).substr(0, 4), "nach");
+}
+
+TEST(RunCommand, ChildLeavingTheCursorOnRow25GivesOneScroll) {
+  Probe p({"at=24,1", "p:zeile24", "run:sh -c \"printf '\\033[25;5H'\"", "p:nach"});
+  auto& t = p.term();
+  EXPECT_EQ(t.wait_exit(), 0) << t.dump();
+  EXPECT_EQ(t.row_text(23).substr(0, 7), "zeile24") << t.dump();
+  EXPECT_EQ(t.row_text(24).substr(0, 4), "nach") << t.dump();
+}
+
+TEST(RunCommand, KeyTypedWhileTheChildRanIsKept) {
+  Probe p({"run:sh -c \"echo laeuft; sleep 1\"", "poll"});
+  auto& t = p.term();
+  ASSERT_TRUE(t.wait_for_text("laeuft")) << t.dump();
+  t.send("q");
+  EXPECT_TRUE(t.wait_for_text("key 71")) << t.dump();
+  EXPECT_EQ(t.wait_exit(), 0);
+}
+
+TEST(RunCommand, CtrlCEndsTheChildOnly) {
+  Probe p({"run:sh -c \"echo laeuft; exec sleep 30\"", "P:nach"});
+  auto& t = p.term();
+  ASSERT_TRUE(t.wait_for_text("laeuft")) << t.dump();
+  t.settle(200ms);  // the shell has become sleep: a shell takes Ctrl+C as a job's end
+  t.send("\x03");
+  EXPECT_TRUE(t.wait_for_text("nach", 5s)) << t.dump();
+  EXPECT_EQ(t.wait_exit(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+// TYPE, DEL (ERASE), REN (RENAME), MD (MKDIR), RD (RMDIR) and CD (CHDIR).
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/command/commands.h"
+#include "platform/command/console_io.h"
+#include "platform/command/messages.h"
+#include "platform/command/names.h"
+#include "platform/dos/files.h"
+
+namespace command {
+
+namespace {
+
+// The names after the command, switches refused. False after a message.
+bool names_of(const Simple& command, std::vector<std::string>& out, std::size_t least, std::size_t most) {
+  out.clear();
+  for (std::size_t i = 1; i < command.words.size(); ++i) {
+    const Word& word = command.words[i];
+    if (word.is_switch()) {
+      complain(std::string{message::kInvalidSwitch} + " - " + word.text.substr(1));
+      return false;
+    }
+    if (out.size() == most) {
+      complain(std::string{message::kTooManyParameters} + " - " + word.text);
+      return false;
+    }
+    out.push_back(word.text);
+  }
+  if (out.size() < least) {
+    complain(out.empty() ? message::kParameterMissing : message::kSyntaxError);
+    return false;
+  }
+  return true;
+}
+
+int fail(dos::Error e) {
+  complain(error_message(e));
+  return 1;
+}
+
+bool confirmed(std::string_view question) {
+  for (;;) {
+    write_text(kOutput, question);
+    write_text(kOutput, " ");
+    const auto answer = read_line();
+    if (!answer) {
+      write_text(kOutput, "\r\n");
+      return false;
+    }
+    if (answer->size() == 1 && dos::upper_case((*answer)[0]) == 'J') return true;
+    if (answer->size() == 1 && dos::upper_case((*answer)[0]) == 'N') return false;
+  }
+}
+
+}  // namespace
+
+int type_command(const Simple& command) {
+  std::vector<std::string> names;
+  if (!names_of(command, names, 1, 1)) return 1;
+  if (dos::has_wildcards(names[0])) return fail(dos::Error::invalid_name);
+  dos::Path path;
+  if (const dos::Error e = dos::resolve(names[0], path); e != dos::Error::none) return fail(e);
+  dos::File file;
+  if (const dos::Error e = dos::open_file(path, dos::Access::read, file); e != dos::Error::none)
+    return fail(e);
+  // A text file ends at its first Ctrl-Z.
+  char buffer[65536];
+  for (;;) {
+    std::size_t got = 0;
+    if (const dos::Error e = file.read(buffer, sizeof buffer, got); e != dos::Error::none) return fail(e);
+    const std::string_view data{buffer, got};
+    const auto z = data.find('\x1A');
+    if (got == 0 || !write_text(kOutput, data.substr(0, z)) || z != std::string_view::npos) return 0;
+  }
+}
+
+int del_command(const Simple& command) {
+  std::vector<std::string> names;
+  if (!names_of(command, names, 1, 1)) return 1;
+  std::string name = names[0];
+  dos::Path named;
+  if (dos::resolve(name, named) == dos::Error::none) {
+    struct stat st;
+    if (stat(named.host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) name += "\\*.*";
+  }
+  std::string folder, last;
+  split_last(name, folder, last);
+  if (last == "*.*" || last == "*") {
+    say(message::kDeleteAll);
+    if (!confirmed(message::kAreYouSure)) return 0;
+  }
+  std::vector<dos::Found> matches;
+  if (const dos::Error e = find_matches(name, true, matches); e != dos::Error::none) return fail(e);
+  int status = 0;
+  for (const dos::Found& m : matches)
+    if (const dos::Error e = dos::delete_file(m.path); e != dos::Error::none) status = fail(e);
+  return status;
+}
+
+int ren_command(const Simple& command) {
+  std::vector<std::string> names;
+  if (!names_of(command, names, 2, 2)) return 1;
+  // The new name is a name only: the file stays in its folder.
+  if (names[1].find_first_of("\\/:") != std::string::npos || dos::has_wildcards(names[1]) ||
+      dos::has_wildcards(names[0])) {
+    complain(message::kSyntaxError);
+    return 1;
+  }
+  dos::Path from, existing;
+  if (const dos::Error e = dos::resolve(names[0], from); e != dos::Error::none) return fail(e);
+  std::string folder, last;
+  split_last(names[0], folder, last);
+  if (const dos::Error e = dos::resolve(folder + names[1], existing); e != dos::Error::none) return fail(e);
+  // The new name exactly as typed, beside the old one; a file that already answers to it
+  // without regard to case is a duplicate, unless it is this file (a change of case).
+  dos::Path to = from;
+  to.host = from.host.substr(0, from.host.rfind('/') + 1) + dos::name_to_host(names[1]);
+  to.dos = existing.dos;
+  struct stat st;
+  if (lstat(from.host.c_str(), &st) != 0 ||
+      (lstat(existing.host.c_str(), &st) == 0 && !dos::same_file(from, existing))) {
+    complain(message::kDuplicateOrMissing);
+    return 1;
+  }
+  if (to.host == from.host) return 0;
+  if (const dos::Error e = dos::rename_file(from, to); e != dos::Error::none) {
+    if (e == dos::Error::file_exists) {
+      complain(message::kDuplicateOrMissing);
+      return 1;
+    }
+    return fail(e);
+  }
+  return 0;
+}
+
+int md_command(const Simple& command) {
+  std::vector<std::string> names;
+  if (!names_of(command, names, 1, 1)) return 1;
+  dos::Path path;
+  if (dos::resolve(names[0], path) != dos::Error::none || dos::make_directory(path) != dos::Error::none) {
+    complain(message::kCannotMakeDirectory);
+    return 1;
+  }
+  return 0;
+}
+
+int rd_command(const Simple& command) {
+  std::vector<std::string> names;
+  if (!names_of(command, names, 1, 1)) return 1;
+  dos::Path path;
+  if (dos::resolve(names[0], path) != dos::Error::none || dos::remove_directory(path) != dos::Error::none) {
+    complain(message::kCannotRemoveDirectory);
+    return 1;
+  }
+  return 0;
+}
+
+int cd_command(const Simple& command) {
+  std::vector<std::string> names;
+  if (!names_of(command, names, 0, 1)) return 1;
+  // Without a path, or with a drive alone, CD tells the drive's current directory.
+  if (names.empty() || (names[0].size() == 2 && names[0][1] == ':')) {
+    const char drive = names.empty() ? dos::current_drive() : dos::upper_case(names[0][0]);
+    dos::Path probe;
+    if (!names.empty() && dos::resolve(names[0], probe) != dos::Error::none)
+      return fail(dos::Error::invalid_drive);
+    say(dos::current_directory(drive));
+    return 0;
+  }
+  if (const dos::Error e = dos::change_directory(names[0]); e != dos::Error::none) {
+    complain(e == dos::Error::invalid_drive ? message::kInvalidDrive : message::kInvalidDirectory);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace command

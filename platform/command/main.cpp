@@ -1,0 +1,72 @@
+// The command interpreter: "command.com /C LINE" carries out one command line and ends
+// with its exit code; without arguments it reads command lines at the prompt "C:\PATH>"
+// until EXIT or the end of its input.
+#include <signal.h>
+
+#include <string>
+#include <string_view>
+
+#include "platform/command/commands.h"
+#include "platform/command/console_io.h"
+#include "platform/command/interpreter.h"
+#include "platform/dos/path.h"
+
+namespace {
+
+bool is_run_switch(std::string_view arg) {
+  return arg.size() >= 2 && arg[0] == '/' && (arg[1] == 'C' || arg[1] == 'c');
+}
+
+volatile sig_atomic_t interrupted = 0;
+
+void on_interrupt(int) {
+  interrupted = 1;
+}
+
+int interactive() {
+  // Ctrl+C at the prompt drops the line being typed and gives a new prompt, without
+  // ending the interpreter: the handler only interrupts the reading. The programs it
+  // starts get the key's default handling back.
+  struct sigaction interrupt = {};
+  interrupt.sa_handler = on_interrupt;
+  sigemptyset(&interrupt.sa_mask);
+  interrupt.sa_flags = 0;  // no restart: the read returns
+  sigaction(SIGINT, &interrupt, nullptr);
+  bool exit_requested = false;
+  bool after_command = false;
+  while (!exit_requested) {
+    if (command::echo_is_on()) {
+      if (after_command) command::write_text(command::kOutput, "\r\n");
+      command::write_text(command::kOutput, dos::current_directory(dos::current_drive()) + ">");
+    }
+    const auto line = command::read_line();
+    if (!line) {
+      command::write_text(command::kOutput, "\r\n");
+      break;
+    }
+    after_command = line->find_first_not_of(" \t") != std::string::npos;
+    if (interrupted) {
+      interrupted = 0;
+      command::write_text(command::kOutput, "\r\n");  // the terminal showed ^C on the line
+      continue;
+    }
+    command::run_line(*line, exit_requested);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return interactive();
+  if (!is_run_switch(argv[1])) return interactive();
+  // The rest of the arguments, joined by blanks, is the command line, as DOS's command
+  // tail after "/C" ("/CDIR" too). The bytes are CP437, as a DOS program passes them.
+  std::string line = std::string{argv[1]}.substr(2);
+  for (int i = 2; i < argc; ++i) {
+    if (!line.empty()) line += ' ';
+    line += argv[i];
+  }
+  bool exit_requested = false;
+  return command::run_line(line, exit_requested);
+}

@@ -1,0 +1,54 @@
+#include "platform/command/names.h"
+
+#include "platform/command/messages.h"
+
+namespace command {
+
+void split_last(std::string_view name, std::string& folder, std::string& last) {
+  std::size_t cut = name.find_last_of("\\/");
+  if (cut == std::string_view::npos) cut = name.size() >= 2 && name[1] == ':' ? 1 : std::string_view::npos;
+  if (cut == std::string_view::npos) {
+    folder.clear();
+    last = name;
+    return;
+  }
+  folder = name.substr(0, cut + 1);
+  last = name.substr(cut + 1);
+}
+
+dos::Path inside(const dos::Path& folder, const dos::Entry& entry) {
+  dos::Path out = folder;
+  if (out.dos.empty() || out.dos.back() != '\\') out.dos += '\\';
+  for (char c : entry.name) out.dos += dos::upper_case(c);
+  if (out.host.empty() || out.host.back() != '/') out.host += '/';
+  out.host += entry.host_name;
+  return out;
+}
+
+dos::Error find_matches(std::string_view name, bool files_only, std::vector<dos::Found>& out) {
+  out.clear();
+  dos::Path pattern;
+  if (const dos::Error e = dos::resolve(name, pattern); e != dos::Error::none) return e;
+  std::vector<dos::Found> found;
+  if (const dos::Error e = dos::find_entries(pattern, found); e != dos::Error::none)
+    return e == dos::Error::file_not_found ? dos::missing_name(pattern) : e;
+  for (dos::Found& f : found)
+    if (!files_only || !f.entry.directory) out.push_back(std::move(f));
+  return out.empty() ? dos::Error::file_not_found : dos::Error::none;
+}
+
+std::string_view error_message(dos::Error e) {
+  switch (e) {
+    case dos::Error::file_not_found: return message::kFileNotFound;
+    case dos::Error::path_not_found: return message::kPathNotFound;
+    case dos::Error::access_denied:
+    case dos::Error::sharing_violation:
+    case dos::Error::lock_violation: return message::kAccessDenied;
+    case dos::Error::invalid_drive: return message::kInvalidDrive;
+    case dos::Error::invalid_name: return message::kInvalidName;
+    case dos::Error::disk_full: return message::kDiskFull;
+    default: return message::kDeviceError;
+  }
+}
+
+}  // namespace command

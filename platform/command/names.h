@@ -1,0 +1,32 @@
+// File names as the internal commands take them: a folder and a last name that may hold
+// wildcards, the files that such a name matches, and the messages for DOS's errors.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos/errors.h"
+#include "platform/dos/files.h"
+#include "platform/dos/listing.h"
+#include "platform/dos/path.h"
+
+namespace command {
+
+// Splits a DOS name after its last "\" or "/" (or after "X:"): "SUB\*.TXT" gives "SUB\"
+// and "*.TXT", "*.TXT" gives "" and "*.TXT".
+void split_last(std::string_view name, std::string& folder, std::string& last);
+
+// A name inside a resolved folder.
+dos::Path inside(const dos::Path& folder, const dos::Entry& entry);
+
+// What `name` names: without wildcards the one file or directory, with wildcards every
+// entry of its folder whose name matches. Nothing found is file_not_found, or
+// path_not_found when the folder is missing. `files_only` leaves directories out, as
+// COPY and DEL do.
+dos::Error find_matches(std::string_view name, bool files_only, std::vector<dos::Found>& out);
+
+// The interpreter's message for a DOS error.
+std::string_view error_message(dos::Error e);
+
+}  // namespace command

@@ -1,0 +1,104 @@
+// ECHO, CLS, VER and SET, and the table of internal commands.
+#include <cstdlib>
+#include <string>
+
+#include "platform/command/commands.h"
+#include "platform/command/console_io.h"
+#include "platform/command/messages.h"
+#include "platform/cp437/cp437.h"
+#include "platform/dos/path.h"
+
+extern char** environ;
+
+namespace command {
+
+namespace {
+
+bool echo_on = true;
+
+std::string upper(std::string_view text) {
+  std::string out;
+  for (char c : text) out += dos::upper_case(c);
+  return out;
+}
+
+}  // namespace
+
+bool echo_is_on() {
+  return echo_on;
+}
+
+int echo_command(const Simple& command) {
+  std::string text = command.tail;
+  // "ECHO." is an empty line; the dot that touches the name is not echoed.
+  if (command.name_touched && !text.empty() && text.front() == '.') {
+    text.erase(0, 1);
+    say(text);
+    return 0;
+  }
+  const std::string word = upper(text);
+  if (word == "ON" || word == "OFF") {
+    echo_on = word == "ON";
+    return 0;
+  }
+  if (text.empty()) {
+    say(echo_on ? message::kEchoOn : message::kEchoOff);
+    return 0;
+  }
+  say(text);
+  return 0;
+}
+
+int cls_command(const Simple&) {
+  if (is_terminal(kOutput)) write_text(kOutput, "\x1b[H\x1b[2J");
+  return 0;
+}
+
+int ver_command(const Simple&) {
+  say("");
+  say(message::kVersion);
+  say("");
+  return 0;
+}
+
+int set_command(const Simple& command) {
+  const std::string& text = command.tail;
+  if (text.empty()) {
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
+      say(cp437::from_utf8(*entry, '?'));
+    return 0;
+  }
+  const auto equals = text.find('=');
+  if (equals == std::string::npos || equals == 0) {
+    complain(message::kSyntaxError);
+    return 1;
+  }
+  // DOS keeps variable names in upper case; the value stays as typed.
+  const std::string name = cp437::to_utf8_text(upper(text.substr(0, equals)));
+  const std::string value = cp437::to_utf8_text(text.substr(equals + 1));
+  const int result = value.empty() ? unsetenv(name.c_str()) : setenv(name.c_str(), value.c_str(), 1);
+  if (result != 0) {
+    complain(message::kSyntaxError);
+    return 1;
+  }
+  return 0;
+}
+
+Internal find_internal(std::string_view name) {
+  struct Entry {
+    std::string_view name;
+    Internal run;
+  };
+  static constexpr Entry kTable[] = {
+      {"DIR", dir_command},   {"COPY", copy_command}, {"TYPE", type_command},  {"DEL", del_command},
+      {"ERASE", del_command}, {"REN", ren_command},   {"RENAME", ren_command}, {"MD", md_command},
+      {"MKDIR", md_command},  {"RD", rd_command},     {"RMDIR", rd_command},   {"CD", cd_command},
+      {"CHDIR", cd_command},  {"ECHO", echo_command}, {"CLS", cls_command},    {"VER", ver_command},
+      {"SET", set_command},
+  };
+  for (const Entry& e : kTable)
+    if (e.name == name) return e.run;
+  return nullptr;
+}
+
+}  // namespace command

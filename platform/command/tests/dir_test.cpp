@@ -1,0 +1,223 @@
+// DIR as the menu uses it: the listing of a fixture tree with fixed times, in each order.
+#include <gtest/gtest.h>
+
+#include "platform/command/tests/interpreter_run.h"
+#include "platform/cp437/cp437.h"
+
+namespace command_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string cp437(const std::string& utf8) {
+  return cp437::from_utf8(utf8, '?');
+}
+
+// "XXXX-XXXX" in upper-case hex digits.
+bool is_serial(std::string_view s) {
+  if (s.size() != 9 || s[4] != '-') return false;
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if (i != 4 && std::string_view{"0123456789ABCDEF"}.find(s[i]) == std::string_view::npos) return false;
+  return true;
+}
+
+// Blanks, then a number with "." between thousands, then `end`.
+bool is_count_then(std::string_view s, std::string_view end) {
+  if (s.size() <= end.size() || s.substr(s.size() - end.size()) != end) return false;
+  s.remove_suffix(end.size());
+  const auto digits = s.find_first_not_of(' ');
+  if (digits == 0 || digits == std::string_view::npos) return false;
+  s.remove_prefix(digits);
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const bool dot_place = (s.size() - i) % 4 == 0;
+    if (dot_place ? s[i] != '.' : !std::isdigit(static_cast<unsigned char>(s[i]))) return false;
+  }
+  return true;
+}
+
+class DirTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tree_ = temp_.path() / "tree";
+    fs::create_directory(tree_);
+    const struct {
+      const char* name;
+      std::size_t size;
+      const char* time;
+    } files[] = {
+        {"beta.txt", 1234, "2024-01-02 03:04"},
+        {"Alpha.doc", 5, "2023-12-31 23:59"},
+        {"gamma", 0, "2024-05-06 07:08"},
+        {"zeta.a", 10, "2022-02-02 02:02"},
+        {"Äpfel und Birnen.text", 70000, "2021-06-07 08:09"},
+        {"ab~1.txt", 77, "2024-01-02 03:05"},
+    };
+    for (const auto& f : files) {
+      write_file(tree_ / f.name, std::string(f.size, 'x'));
+      set_time(tree_ / f.name, f.time);
+    }
+    const std::pair<const char*, const char*> folders[] = {
+        {"sub1", "2020-01-01 00:00"}, {"Zdir", "2020-02-02 00:00"}, {"empty", "2019-03-03 00:00"}};
+    for (const auto& [name, time] : folders) {
+      fs::create_directory(tree_ / name);
+      set_time(tree_ / name, time);
+    }
+    set_time(tree_, "2025-01-01 10:00");
+    set_time(temp_.path(), "2025-01-02 11:00");
+  }
+
+  // The listing's DOS name of a host folder: "C:\TMP\...".
+  static std::string dos_name(const fs::path& p) {
+    std::string out = "C:";
+    for (char c : p.string())
+      out += c == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+  }
+
+  // The names of the entry lines, in the order listed.
+  static std::vector<std::string> names(const std::string& listing) {
+    std::vector<std::string> out;
+    for (const std::string& line : lines_of(listing))
+      if (line.size() > 34 && line[2] == '.' && line[5] == '.')
+        out.push_back(cp437::to_utf8_text(line.substr(34)));
+    return out;
+  }
+
+  TempFolder temp_;
+  fs::path tree_;
+};
+
+TEST_F(DirTest, ListingByGroupNameExtensionMatchesTheGolden) {
+  const Result r = run(tree_, "dir /O:GNE");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::vector<std::string> expected = {
+      cp437(" Datenträger in Laufwerk C hat keine Bezeichnung"),
+      "(serial)",
+      " Verzeichnis von " + dos_name(tree_),
+      "",
+      "01.01.25  10:00    <DIR>          .",
+      "02.01.25  11:00    <DIR>          ..",
+      "03.03.19  00:00    <DIR>          empty",
+      "01.01.20  00:00    <DIR>          sub1",
+      "02.02.20  00:00    <DIR>          Zdir",
+      "02.01.24  03:05                77 ab~1.txt",
+      "31.12.23  23:59                 5 Alpha.doc",
+      cp437("07.06.21  08:09            70.000 Äpfel und Birnen.text"),
+      "02.01.24  03:04             1.234 beta.txt",
+      "06.05.24  07:08                 0 gamma",
+      "02.02.22  02:02                10 zeta.a",
+      "        6 Datei(en)" + std::string(15, ' ') + "71.326 Byte",
+      "(free)",
+  };
+  const std::vector<std::string> got = lines_of(r.out);
+  ASSERT_EQ(got.size(), expected.size()) << r.out;
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    if (expected[i] == "(serial)") {
+      const std::string prefix = cp437(" Seriennummer des Datenträgers: ");
+      EXPECT_EQ(got[i].substr(0, prefix.size()), prefix);
+      EXPECT_TRUE(is_serial(got[i].substr(std::min(prefix.size(), got[i].size())))) << got[i];
+    } else if (expected[i] == "(free)") {
+      const std::string prefix = "        5 Verzeichnis(se)";
+      EXPECT_EQ(got[i].substr(0, prefix.size()), prefix);
+      EXPECT_TRUE(is_count_then(got[i].substr(std::min(prefix.size(), got[i].size())), " Byte frei"))
+          << got[i];
+    } else {
+      EXPECT_EQ(got[i], expected[i]) << "line " << i + 1;
+    }
+  }
+}
+
+TEST_F(DirTest, SortLettersApplyInTheOrderGiven) {
+  const std::string apfel = "Äpfel und Birnen.text";
+  const struct {
+    const char* command;
+    std::vector<std::string> order;
+  } cases[] = {
+      {"dir /O",
+       {".", "..", "empty", "sub1", "Zdir", "ab~1.txt", "Alpha.doc", apfel, "beta.txt", "gamma", "zeta.a"}},
+      {"dir/ogn",  // the switch touching the name, no colon, lower case
+       {".", "..", "empty", "sub1", "Zdir", "ab~1.txt", "Alpha.doc", apfel, "beta.txt", "gamma", "zeta.a"}},
+      {"dir /O:-N",
+       {"zeta.a", "Zdir", "sub1", "gamma", "empty", "beta.txt", apfel, "Alpha.doc", "ab~1.txt", "..", "."}},
+      {"dir /O:S",
+       {".", "..", "empty", "gamma", "sub1", "Zdir", "Alpha.doc", "zeta.a", "ab~1.txt", "beta.txt", apfel}},
+      {"dir /O-D",
+       {"..", ".", "gamma", "ab~1.txt", "beta.txt", "Alpha.doc", "zeta.a", apfel, "Zdir", "sub1", "empty"}},
+      {"dir /O:EG",
+       {".", "..", "empty", "sub1", "Zdir", "gamma", "zeta.a", "Alpha.doc", apfel, "ab~1.txt", "beta.txt"}},
+      {"dir /o:-g-s",
+       {apfel, "beta.txt", "ab~1.txt", "zeta.a", "Alpha.doc", "gamma", ".", "..", "empty", "sub1", "Zdir"}},
+      {"dir *.txt /O:N", {"ab~1.txt", "beta.txt"}},
+      {"dir ALPHA.DOC", {"Alpha.doc"}},
+      {"dir empty /O", {".", ".."}},
+  };
+  for (const auto& c : cases) {
+    const Result r = run(tree_, c.command);
+    EXPECT_EQ(r.exit_code, 0) << c.command << "\n" << r.err;
+    EXPECT_EQ(names(r.out), c.order) << c.command;
+  }
+}
+
+TEST_F(DirTest, EmptyDirectoryCountsItsTwoEntries) {
+  const std::vector<std::string> got = lines_of(run(tree_, "dir empty").out);
+  ASSERT_GE(got.size(), 8u);
+  EXPECT_EQ(got[2], " Verzeichnis von " + dos_name(tree_ / "empty"));
+  EXPECT_EQ(got[6], "        0 Datei(en)" + std::string(20, ' ') + "0 Byte");
+  EXPECT_EQ(got[7].substr(0, 25), "        2 Verzeichnis(se)");
+}
+
+TEST_F(DirTest, MissingPathSaysFileNotFoundOnStandardOutput) {
+  for (const char* name : {"nope", "nope\\*.txt", "*.xyz"}) {
+    const Result r = run(tree_, std::string{"dir "} + name + " /O:GNE");
+    EXPECT_EQ(r.exit_code, 1) << name;
+    const std::vector<std::string> got = lines_of(r.out);
+    ASSERT_EQ(got.size(), 5u) << name << "\n" << r.out;
+    EXPECT_EQ(got[0], cp437(" Datenträger in Laufwerk C hat keine Bezeichnung"));
+    EXPECT_EQ(got[4], "Datei nicht gefunden") << name;
+    EXPECT_EQ(r.err, "") << name;
+  }
+}
+
+TEST_F(DirTest, RedirectedListingIsCp437AndListsItsOwnFile) {
+  const Result r = run(tree_, "dir /O:GNE  > text2.tmp");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  const std::string listing = read_file(tree_ / "text2.tmp");
+  EXPECT_NE(listing.find("\x8E"
+                         "pfel und Birnen.text\r\n"),
+            std::string::npos);
+  EXPECT_NE(listing.find(" Datentr\x84ger"), std::string::npos);
+  EXPECT_EQ(listing.find("\xC3"), std::string::npos) << "no UTF-8 in a redirected listing";
+  // The file is made before DIR runs, as DOS does, so the listing shows it empty.
+  EXPECT_NE(listing.find("                 0 text2.tmp\r\n"), std::string::npos);
+}
+
+TEST_F(DirTest, TotalsDoNotOverflowPast4Gigabytes) {
+  fs::create_directory(tree_ / "big");
+  for (const char* name : {"big/eins.dat", "big/zwei.dat"}) {
+    write_file(tree_ / name, "");
+    fs::resize_file(tree_ / name, 3ull << 30);  // sparse: takes no room on the disk
+  }
+  const std::string out = run(tree_, "dir big\\*.dat").out;
+  EXPECT_NE(out.find("     3.221.225.472 eins.dat\r\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("        2 Datei(en)" + std::string(8, ' ') + "6.442.450.944 Byte\r\n"),
+            std::string::npos)
+      << out;
+}
+
+TEST_F(DirTest, NameThatCp437CannotShowGetsQuestionMarks) {
+  write_file(tree_ / "日本.txt", "");
+  EXPECT_NE(run(tree_, "dir *.txt").out.find(" ??.txt\r\n"), std::string::npos);
+}
+
+TEST_F(DirTest, BadSortLetterOrSwitchIsRefused) {
+  for (const char* command : {"dir /O:X", "dir /Q"}) {
+    const Result r = run(tree_, command);
+    EXPECT_EQ(r.exit_code, 1) << command;
+    EXPECT_EQ(r.out, "") << command;
+    EXPECT_NE(r.err, "") << command;
+  }
+}
+
+}  // namespace
+}  // namespace command_test

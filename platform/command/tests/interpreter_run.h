@@ -1,0 +1,42 @@
+// Runs the built command interpreter as a user's program would: "command.com /C LINE" in
+// a folder, and gives back what it wrote and its exit code.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace command_test {
+
+struct Result {
+  int exit_code = -1;
+  std::string out;  // standard output, bytes as written (CP437 when not a terminal)
+  std::string err;
+};
+
+// `line` is CP437 (written in UTF-8 in the test and converted by the caller where it
+// matters). Standard input is `input`. TZ is UTC, PATH is the folder of the built
+// programs followed by the system's.
+Result run(const std::filesystem::path& cwd, const std::string& line, const std::string& input = "");
+// Without /C: the interactive interpreter reading `input`.
+Result run_interactive(const std::filesystem::path& cwd, const std::string& input);
+
+// A fresh folder for one test, removed at the end.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string read_file(const std::filesystem::path& p);
+void write_file(const std::filesystem::path& p, const std::string& bytes);
+// Sets a file's or folder's modification time: "YYYY-MM-DD HH:MM" in UTC.
+void set_time(const std::filesystem::path& p, const std::string& utc);
+// Splits at CR LF.
+std::vector<std::string> lines_of(const std::string& text);
+
+}  // namespace command_test

@@ -1,0 +1,99 @@
+#include "platform/dos/listing.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
+#include <cerrno>
+#include <memory>
+
+#include "platform/dos/path.h"
+
+namespace dos {
+
+namespace {
+
+struct DirectoryCloser {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+
+void fill(const struct stat& st, Entry& out) {
+  out.directory = S_ISDIR(st.st_mode);
+  out.size = out.directory ? 0 : static_cast<std::uint64_t>(st.st_size);
+  out.modified = st.st_mtim.tv_sec;
+  out.modified_ns = static_cast<std::int32_t>(st.st_mtim.tv_nsec);
+}
+
+bool match_here(std::string_view pattern, std::string_view name) {
+  // Iterative match with one backtracking point for the last "*".
+  std::size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || upper_case(pattern[p]) == upper_case(name[n]))) {
+      ++p, ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      resume = n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+}  // namespace
+
+Error examine(const std::string& host_path, Entry& out) {
+  struct stat st;
+  if (stat(host_path.c_str(), &st) != 0 && lstat(host_path.c_str(), &st) != 0) {
+    const Error e = from_errno(errno);
+    return e == Error::file_not_found ? Error::path_not_found : e;
+  }
+  fill(st, out);
+  return Error::none;
+}
+
+Error list_directory(const std::string& host_directory, std::vector<Entry>& out) {
+  out.clear();
+  std::unique_ptr<DIR, DirectoryCloser> dir{opendir(host_directory.c_str())};
+  if (!dir) {
+    const Error e = from_errno(errno);
+    return e == Error::file_not_found ? Error::path_not_found : e;
+  }
+  std::string prefix = host_directory;
+  if (prefix.empty() || prefix.back() != '/') prefix += '/';
+  while (const dirent* d = readdir(dir.get())) {
+    Entry entry;
+    entry.host_name = d->d_name;
+    entry.name = name_from_host(entry.host_name);
+    if (examine(prefix + entry.host_name, entry) != Error::none) continue;  // gone meanwhile
+    out.push_back(std::move(entry));
+  }
+  return Error::none;
+}
+
+bool matches(std::string_view pattern, std::string_view name) {
+  const bool has_dot = name.find('.') != std::string_view::npos && name != "." && name != "..";
+  if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*") {
+    if (match_here(pattern, name)) return true;
+    return !has_dot && match_here(pattern.substr(0, pattern.size() - 2), name);
+  }
+  if (pattern.size() >= 2 && pattern.back() == '.' && pattern != "..") {
+    return !has_dot && match_here(pattern.substr(0, pattern.size() - 1), name);
+  }
+  return match_here(pattern, name);
+}
+
+Error volume_of(const std::string& host_path, Volume& out) {
+  struct statvfs vfs;
+  if (statvfs(host_path.c_str(), &vfs) != 0) return from_errno(errno);
+  const auto id = static_cast<std::uint64_t>(vfs.f_fsid);
+  out.serial = static_cast<std::uint32_t>(id ^ (id >> 32));
+  out.free_bytes = static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+  return Error::none;
+}
+
+}  // namespace dos

@@ -1,0 +1,43 @@
+// Directory entries as DOS's find-first and find-next show them: the names in CP437 with
+// size, time and the directory flag, DOS's wildcard matching, and what a disk says about
+// itself (serial number, free bytes).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos/errors.h"
+
+namespace dos {
+
+struct Entry {
+  std::string name;       // as DOS shows it: CP437, "?" for what CP437 cannot show
+  std::string host_name;  // as the host stores it
+  bool directory = false;
+  std::uint64_t size = 0;        // 0 for a directory
+  std::int64_t modified = 0;     // seconds since 1970 (UTC)
+  std::int32_t modified_ns = 0;  // and the nanoseconds within that second
+};
+
+// The entries of a host directory, "." and ".." included where the directory has them,
+// in the host's order. An entry that cannot be examined (a link to nothing) shows as a
+// file with the link's own data. Errors: path_not_found (missing or not a directory),
+// access_denied.
+Error list_directory(const std::string& host_directory, std::vector<Entry>& out);
+
+// The data of one host file or directory, as list_directory gives it.
+Error examine(const std::string& host_path, Entry& out);
+
+// DOS's wildcard match of a CP437 name, without regard to case: "*" any run, "?" any one
+// character; "X.*" also matches X without an extension, and "X." only names without one.
+bool matches(std::string_view pattern, std::string_view name);
+
+struct Volume {
+  std::uint32_t serial = 0;      // from the file system's id
+  std::uint64_t free_bytes = 0;  // what an ordinary user may still write
+};
+Error volume_of(const std::string& host_path, Volume& out);
+
+}  // namespace dos

@@ -1,0 +1,32 @@
+// Starting another program and waiting for it, as DOS's load-and-execute service does,
+// and the environment that a program passes on.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos/errors.h"
+
+namespace dos {
+
+// Starts the host program `host_path` with `arguments` after argv[0] (bytes passed as
+// they are), on this program's standard handles and with its environment unchanged, and
+// waits until it has ended. While it runs, this program ignores SIGINT and SIGQUIT as a
+// shell does, so that Ctrl+C reaches the child only; the child starts with their default
+// handling and an empty signal mask. `exit_code` gets the child's exit status, or
+// 128 + the signal that ended it.
+// Errors: insufficient_memory (ENOMEM), file_not_found, path_not_found, access_denied,
+// bad_format (ENOEXEC), and the others of from_errno.
+Error run_program(const std::string& host_path, const std::vector<std::string>& arguments, int& exit_code);
+
+// The value of the first environment string that begins with exactly `name` and "=",
+// compared byte for byte (so "comspec=" does not count for COMSPEC).
+std::optional<std::string> environment_value(std::string_view name);
+
+// The host folder that holds this program's own executable, without a trailing "/":
+// where the programs installed beside it are found.
+std::string program_folder();
+
+}  // namespace dos
