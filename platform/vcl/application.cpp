@@ -1,0 +1,83 @@
+#include "platform/vcl/application.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/vcl/error_report.h"
+#include "platform/vcl/printers.h"
+#include "platform/win/display.h"
+#include "platform/win/memory.h"
+#include "platform/win/spooler.h"
+#include "platform/win/window.h"
+
+// Where the linker put the start of the program's image.
+extern "C" const char __executable_start;
+
+namespace vcl {
+
+TApplication* Application = nullptr;
+
+TApplication::TApplication() : TComponent(nullptr), title_(ModuleName()) {
+  const int x = GetSystemMetrics(SM_CXSCREEN) / 2;
+  const int y = GetSystemMetrics(SM_CYSCREEN) / 2;
+  handle_ = CreateWindowA(title_.c_str(), title_.c_str(), x, y, 0, 0);
+  ShowWindow(handle_, SW_SHOW);
+}
+
+TApplication::~TApplication() {
+  DestroyWindow(handle_);
+  if (Application == this) Application = nullptr;
+}
+
+HINSTANCE TApplication::Instance() const {
+  // The program has one module; its handle is the address it is loaded at.
+  return reinterpret_cast<HINSTANCE>(const_cast<char*>(&__executable_start));
+}
+
+void StartProgram() {
+  InstallErrorReport();
+  const std::string program = ModuleName();
+  const std::string problem = win::OpenDisplay(program.c_str());
+  if (!problem.empty()) {
+    std::fprintf(stderr, "%s: %s.\n", program.c_str(), problem.c_str());
+    std::exit(1);
+  }
+  Application = new TApplication;
+}
+
+namespace {
+
+void debug_report() {
+  const char* debug = std::getenv("MUTARI_DEBUG");
+  if (!debug || std::strcmp(debug, "1") != 0 || !PrinterExists()) return;
+  std::string device, driver, port;
+  HGLOBAL settings = nullptr;
+  Printer().GetPrinter(device, driver, port, settings);
+  if (device.empty()) {
+    std::fprintf(stderr, "printer: none\n");
+    return;
+  }
+  std::string media = "-", source = "-", orientation = "-";
+  if (const auto* mode = static_cast<const DEVMODE*>(GlobalLock(settings))) {
+    const DevModeKeywords keywords = ReadDevModeKeywords(*mode);
+    if (!keywords.media.empty()) media = keywords.media;
+    if (!keywords.media_source.empty()) source = keywords.media_source;
+    orientation = mode->dmOrientation == DMORIENT_LANDSCAPE ? "landscape" : "portrait";
+    GlobalUnlock(settings);
+  }
+  std::fprintf(stderr, "printer: device=%s driver=%s port=%s media=%s source=%s orientation=%s\n",
+               device.c_str(), driver.c_str(), port.c_str(), media.c_str(), source.c_str(),
+               orientation.c_str());
+}
+
+}  // namespace
+
+void Halt(int exit_code) {
+  debug_report();
+  FreePrinter();
+  FreeUnownedComponents();
+  std::exit(exit_code);
+}
+
+}  // namespace vcl

@@ -1,0 +1,42 @@
+// The application object and the program's start and end.
+#pragma once
+
+#include <string>
+
+#include "platform/vcl/classes.h"
+#include "platform/win/types.h"
+
+namespace vcl {
+
+// Owns the program's top-level window: a window of no size (1 x 1 pixels on X), titled with
+// the program's name, that gives the program its task-bar entry and owns its dialogs.
+class TApplication : public TComponent {
+ public:
+  TApplication();
+  ~TApplication() override;
+  const char* ClassName() const override { return "TApplication"; }
+  HWND Handle() const { return handle_; }
+  HINSTANCE Instance() const;
+  const std::string& Title() const { return title_; }
+
+ private:
+  std::string title_;
+  HWND handle_;
+};
+
+// The application object, from StartProgram to the end.
+extern TApplication* Application;
+
+// The start of the class library: the error report, the display, the application object and
+// its window. Without a graphical display it writes one German line on standard error and ends
+// the program with exit code 1.
+void StartProgram();
+
+// The end of the program: frees the class library's objects and ends the process with
+// `exit_code`. With MUTARI_DEBUG=1 in the environment it first writes the printer object's
+// current printer to standard error, as "printer: device=... driver=... port=... media=...
+// source=... orientation=portrait|landscape|-" ("-" for settings it does not have), or as
+// "printer: none" when it has no current printer.
+[[noreturn]] void Halt(int exit_code);
+
+}  // namespace vcl

@@ -1,0 +1,208 @@
+// RunSetup in this process, on an Xvfb of its own, with made-up printers; xdotool plays the
+// user from a second thread while the dialog's loop runs here.
+#include <FL/Fl.H>
+#include <FL/Fl_Return_Button.H>
+#include <FL/Fl_Window.H>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/vcl/application.h"
+#include "platform/vcl/dialogs.h"
+#include "platform/vcl/printers.h"
+#include "platform/win/memory.h"
+#include "platform/win/spooler.h"
+#include "platform/win/tests/fake_printer_source.h"
+#include "platform/win/window.h"
+#include "tests/support/xvfb.h"
+
+// Last: Xlib defines None, a name that the test framework uses.
+#include <FL/x.H>
+
+namespace {
+
+test_support::Xvfb* xvfb = nullptr;
+
+// What the program looked like while the dialog was open.
+struct WhileOpen {
+  bool seen = false;
+  BOOL application_enabled = TRUE;
+  bool application_active = true;
+  Fl_Boxtype ok_box = FL_NO_BOX;
+  int x = 0, y = 0, width = 0, height = 0;
+};
+WhileOpen while_open;
+
+void look_at_dialog(void*) {
+  Fl_Window* dialog = Fl::modal();
+  if (!dialog) {
+    Fl::repeat_timeout(0.01, look_at_dialog);
+    return;
+  }
+  while_open.seen = true;
+  while_open.application_enabled = IsWindowEnabled(vcl::Application->Handle());
+  while_open.application_active = GetActiveWindow() == vcl::Application->Handle();
+  for (int i = 0; i < dialog->children(); ++i) {
+    if (auto* ok = dynamic_cast<Fl_Return_Button*>(dialog->child(i))) while_open.ok_box = ok->box();
+  }
+  while_open.x = dialog->x();
+  while_open.y = dialog->y();
+  while_open.width = dialog->w();
+  while_open.height = dialog->h();
+}
+
+// Ends a dialog that the keys never reached, so that a failing test does not hang.
+void watchdog(void*) {
+  if (Fl::modal()) Fl::modal()->hide();
+}
+
+struct Current {
+  std::string device, driver, port;
+  HGLOBAL settings = nullptr;
+};
+
+Current current_printer() {
+  Current current;
+  vcl::Printer().GetPrinter(current.device, current.driver, current.port, current.settings);
+  return current;
+}
+
+class RunSetup : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    xvfb = new test_support::Xvfb(1024, 768);
+    setenv("DISPLAY", xvfb->display().c_str(), 1);
+    vcl::StartProgram();
+  }
+  static void TearDownTestSuite() {
+    vcl::FreePrinter();
+    vcl::FreeUnownedComponents();
+    fl_close_display();
+    delete xvfb;
+  }
+  void SetUp() override {
+    vcl::FreePrinter();
+    source.add("alpha");
+    source.add("beta");
+    source.add("gamma");
+    source.entry = "beta,Fake Model,file:///dev/null/beta";
+  }
+
+  // Runs RunSetup while the keys are pressed in the dialog.
+  void run(vcl::TPrinterSetupDialog& dialog, std::vector<std::string> keys) {
+    while_open = WhileOpen{};
+    std::string window;
+    std::thread user([&] {
+      window = xvfb->wait_for_window("Druckeinrichtung");
+      for (const std::string& key : keys) {
+        if (!window.empty()) xvfb->key(window, key);
+      }
+    });
+    Fl::add_timeout(0.01, look_at_dialog);
+    Fl::add_timeout(20.0, watchdog);
+    try {
+      dialog.RunSetup();
+    } catch (...) {
+      user.join();
+      Fl::remove_timeout(watchdog);
+      Fl::remove_timeout(look_at_dialog);
+      throw;
+    }
+    user.join();
+    Fl::remove_timeout(watchdog);
+    Fl::remove_timeout(look_at_dialog);
+    EXPECT_FALSE(window.empty()) << "the dialog did not appear";
+  }
+
+  win::testing::FakePrinterSource source;
+};
+
+TEST_F(RunSetup, AConfirmedChoiceBecomesTheCurrentPrinterACancelledOneDoesNot) {
+  struct Case {
+    std::vector<std::string> keys;
+    std::string device;
+  };
+  const Case cases[] = {{{"Return"}, "beta"}, {{"Down", "Return"}, "gamma"}, {{"Up", "Escape"}, "beta"}};
+  for (const Case& c : cases) {
+    vcl::FreePrinter();
+    vcl::TPrinterSetupDialog dialog(nullptr);
+    run(dialog, c.keys);
+    const Current current = current_printer();
+    EXPECT_EQ(current.device, c.device) << c.keys.front();
+    EXPECT_EQ(current.port, "file:///dev/null/" + c.device) << c.keys.front();
+    EXPECT_NE(current.settings, nullptr) << c.keys.front();
+  }
+}
+
+TEST_F(RunSetup, TheDialogIsCentredAcrossAndATaskModalWindowIn3DWhenCtl3DIsOn) {
+  for (const bool ctl3d : {true, false}) {
+    vcl::FreePrinter();
+    vcl::TPrinterSetupDialog dialog(nullptr);
+    EXPECT_TRUE(dialog.Ctl3D);
+    EXPECT_EQ(dialog.HelpContext, 0);
+    dialog.Ctl3D = ctl3d;
+    const HWND active_before = GetActiveWindow();
+    run(dialog, {"Escape"});
+    ASSERT_TRUE(while_open.seen);
+    EXPECT_EQ(while_open.ok_box, ctl3d ? FL_UP_BOX : FL_BORDER_BOX) << ctl3d;
+    EXPECT_EQ(while_open.application_enabled, FALSE);
+    EXPECT_FALSE(while_open.application_active);
+    EXPECT_EQ(while_open.x, (1024 - while_open.width) / 2);
+    EXPECT_EQ(while_open.y, (768 - while_open.height) / 3);
+    EXPECT_EQ(IsWindowEnabled(vcl::Application->Handle()), TRUE);
+    EXPECT_EQ(GetActiveWindow(), active_before);
+  }
+}
+
+TEST_F(RunSetup, ASecondRunStartsOnTheCurrentPrinterWithItsSettings) {
+  vcl::TPrinterSetupDialog dialog(nullptr);
+  run(dialog, {"Down", "Return"});
+  ASSERT_EQ(current_printer().device, "gamma");
+  run(dialog, {"Return"});
+  const Current current = current_printer();
+  EXPECT_EQ(current.device, "gamma");
+  ASSERT_NE(current.settings, nullptr);
+  const auto* mode = static_cast<const DEVMODE*>(GlobalLock(current.settings));
+  EXPECT_EQ(ReadDevModeKeywords(*mode).media_source, "manual");
+  GlobalUnlock(current.settings);
+}
+
+// Fails with exhausted memory when the dialog lists the printers, after the printer object
+// has taken its list.
+class FailingSource : public win::testing::FakePrinterSource {
+ public:
+  std::vector<win::InstalledPrinter> printers() override {
+    if (++calls > 1) throw std::bad_alloc();
+    return list;
+  }
+  int calls = 0;
+};
+
+TEST_F(RunSetup, AfterAFailureTheWindowsAreEnabledAndActiveAgain) {
+  FailingSource failing;
+  failing.add("beta");
+  failing.entry = "beta";
+  vcl::TPrinterSetupDialog dialog(nullptr);
+  const HWND active_before = GetActiveWindow();
+  EXPECT_THROW(dialog.RunSetup(), std::bad_alloc);
+  EXPECT_EQ(failing.calls, 2);
+  EXPECT_EQ(IsWindowEnabled(vcl::Application->Handle()), TRUE);
+  EXPECT_EQ(GetActiveWindow(), active_before);
+  EXPECT_EQ(current_printer().device, "beta");
+}
+
+TEST_F(RunSetup, ADefaultPrinterWithoutSettingsStillGetsTheDialog) {
+  source.paper.clear();
+  vcl::TPrinterSetupDialog dialog(nullptr);
+  run(dialog, {"Escape"});
+  EXPECT_TRUE(while_open.seen);
+  const Current current = current_printer();
+  EXPECT_EQ(current.device, "beta");
+  EXPECT_EQ(current.settings, nullptr);
+}
+
+}  // namespace

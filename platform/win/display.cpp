@@ -1,0 +1,54 @@
+#include "platform/win/display.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+#include <FL/x.H>
+#include <X11/Xlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace win {
+namespace {
+
+std::string program;
+
+int display_lost(Display*) {
+  std::fprintf(stderr, "%s: Die Verbindung zur grafischen Anzeige ist abgebrochen.\n", program.c_str());
+  // The connection is gone: nothing that exit() would run can reach the display any more.
+  _exit(1);
+}
+
+// The toolkit reads its options from the user's preferences file once, and when it finds
+// none it writes a new one under HOME. This program writes no file: the options are read
+// here, with HOME naming a place where nothing can be created, and the defaults apply.
+void read_toolkit_options() {
+  const char* home = std::getenv("HOME");
+  const std::string saved = home ? home : "";
+  setenv("HOME", "/dev/null", 1);
+  Fl::option(Fl::OPTION_VISIBLE_FOCUS);
+  if (home) {
+    setenv("HOME", saved.c_str(), 1);
+  } else {
+    unsetenv("HOME");
+  }
+}
+
+}  // namespace
+
+std::string OpenDisplay(const char* program_name) {
+  program = program_name;
+  const char* name = std::getenv("DISPLAY");
+  if (!name || !*name) return "Keine grafische Anzeige verfügbar (DISPLAY ist nicht gesetzt)";
+  Display* display = XOpenDisplay(name);
+  if (!display)
+    return std::string("Keine grafische Anzeige verfügbar (\"") + name + "\" lässt sich nicht öffnen)";
+  fl_open_display(display);
+  XSetIOErrorHandler(display_lost);
+  Fl_Window::default_xclass(program.c_str());
+  read_toolkit_options();
+  return "";
+}
+
+}  // namespace win

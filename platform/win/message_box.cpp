@@ -1,0 +1,109 @@
+#include "platform/win/message_box.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Return_Button.H>
+#include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "platform/win/detail/window_record.h"
+#include "platform/win/window.h"
+
+namespace {
+
+constexpr int kMargin = 16;
+constexpr int kIconSize = 32;
+constexpr int kButtonWidth = 88;
+constexpr int kButtonHeight = 26;
+
+// A red disc with a white cross.
+class ErrorIcon : public Fl_Widget {
+ public:
+  ErrorIcon(int x, int y) : Fl_Widget(x, y, kIconSize, kIconSize) {}
+  void draw() override {
+    fl_color(FL_RED);
+    fl_pie(x(), y(), w(), h(), 0, 360);
+    fl_color(FL_BLACK);
+    fl_arc(x(), y(), w(), h(), 0, 360);
+    fl_color(FL_WHITE);
+    fl_line_style(FL_SOLID | FL_CAP_ROUND, 4);
+    const int inset = w() / 3;
+    fl_line(x() + inset, y() + inset, x() + w() - inset, y() + h() - inset);
+    fl_line(x() + w() - inset, y() + inset, x() + inset, y() + h() - inset);
+    fl_line_style(0);
+  }
+};
+
+// The box's text as it stands: no "@" symbols, no "&" shortcuts.
+class PlainText : public Fl_Widget {
+ public:
+  PlainText(int x, int y, int width, int height, const char* text)
+      : Fl_Widget(x, y, width, height), text_(text) {}
+  void draw() override {
+    fl_font(FL_HELVETICA, FL_NORMAL_SIZE);
+    fl_color(FL_FOREGROUND_COLOR);
+    fl_draw(text_, x(), y(), w(), h(), FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP, nullptr, 0);
+  }
+
+ private:
+  const char* text_;
+};
+
+struct TaskWindows {
+  std::vector<HWND> disabled;
+};
+
+BOOL disable_enabled(HWND window, LPARAM data) {
+  if (IsWindowEnabled(window)) {
+    EnableWindow(window, FALSE);
+    reinterpret_cast<TaskWindows*>(data)->disabled.push_back(window);
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+int MessageBoxA(HWND /*owner*/, const char* text, const char* caption, UINT type) {
+  if (!text) text = "";
+  fl_font(FL_HELVETICA, FL_NORMAL_SIZE);
+  int text_width = 0, text_height = 0;
+  fl_measure(text, text_width, text_height, 0);
+  const bool icon = (type & MB_ICONERROR) != 0;
+  const int text_x = kMargin + (icon ? kIconSize + kMargin : 0);
+  const int width = std::max(text_x + text_width + kMargin, kButtonWidth + 2 * kMargin);
+  const int body = std::max(text_height, icon ? kIconSize : 0);
+  const int height = kMargin + body + kMargin + kButtonHeight + kMargin;
+
+  auto window = std::make_unique<Fl_Window>(width, height);
+  window->copy_label(caption ? caption : "");
+  if (icon) new ErrorIcon(kMargin, kMargin);
+  new PlainText(text_x, kMargin + (body - text_height) / 2, text_width, text_height, text);
+  bool closed = false;
+  auto* ok = new Fl_Return_Button((width - kButtonWidth) / 2, height - kMargin - kButtonHeight, kButtonWidth,
+                                  kButtonHeight, "OK");
+  auto close = [](Fl_Widget*, void* flag) { *static_cast<bool*>(flag) = true; };
+  ok->callback(close, &closed);
+  window->end();
+  // Escape and the close button end the box as OK does.
+  window->callback(close, &closed);
+  window->set_modal();
+
+  TaskWindows task;
+  if (type & MB_TASKMODAL) EnumThreadWindows(disable_enabled, reinterpret_cast<LPARAM>(&task));
+
+  Fl_Window* shown = window.get();
+  HWND box = win::adopt_window(std::move(window), {});
+  int x, y, screen_width, screen_height;
+  Fl::screen_xywh(x, y, screen_width, screen_height, 0);
+  SetWindowPos(box, nullptr, x + (screen_width - width) / 2, y + (screen_height - height) / 2, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER);
+  ShowWindow(box, SW_SHOW);
+  while (!closed && shown->shown()) Fl::wait();
+  DestroyWindow(box);
+  for (HWND window_before : task.disabled) EnableWindow(window_before, TRUE);
+  return IDOK;
+}

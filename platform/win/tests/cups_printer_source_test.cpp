@@ -1,0 +1,90 @@
+// The printers as CUPS has them: a private CUPS server of the test's own.
+#include <cups/cups.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/win/printer_source.h"
+#include "tests/support/private_cups.h"
+
+namespace {
+
+TEST(CupsPrinters, ListsTheQueuesWithDriverPortStateAndLocationAndTheDefaultEntry) {
+  test_support::PrivateCups cups;
+  cups.add_printer("zeta");
+  cups.add_printer("Alpha", true);
+  ASSERT_EQ(cups.run({"lpadmin", "-p", "zeta", "-L", "Raum 1"}), 0);
+  ASSERT_EQ(cups.run({"cupsdisable", "zeta"}), 0);
+  cups.apply_to_this_process();
+
+  const std::vector<win::InstalledPrinter> printers = win::printer_source().printers();
+  ASSERT_EQ(printers.size(), 2u);
+  // libcups' order: by name without regard to case.
+  EXPECT_EQ(printers[0].device, "Alpha");
+  EXPECT_EQ(printers[1].device, "zeta");
+  EXPECT_EQ(printers[0].driver, "PDF File");
+  EXPECT_EQ(printers[0].port, "file://" + cups.output_path("Alpha"));
+  EXPECT_EQ(printers[0].status, "Bereit");
+  EXPECT_EQ(printers[1].status, "Angehalten");
+  EXPECT_EQ(printers[1].location, "Raum 1");
+  EXPECT_EQ(win::printer_source().default_entry(), "Alpha,PDF File,file://" + cups.output_path("Alpha"));
+
+  // The user's own default (LPDEST) comes first, as libcups has it.
+  setenv("LPDEST", "zeta", 1);
+  EXPECT_EQ(win::printer_source().default_entry().value_or("").substr(0, 5), "zeta,");
+  unsetenv("LPDEST");
+}
+
+TEST(CupsPrinters, PaperChoicesComeFromThePrintersOptions) {
+  test_support::PrivateCups cups;
+  cups.add_printer("alpha", true);
+  cups.apply_to_this_process();
+
+  const std::optional<win::PaperChoices> paper = win::printer_source().paper_choices("alpha");
+  ASSERT_TRUE(paper.has_value());
+  auto has = [](const std::vector<win::Choice>& list, const std::string& keyword, const std::string& label) {
+    return std::any_of(list.begin(), list.end(),
+                       [&](const win::Choice& c) { return c.keyword == keyword && c.label == label; });
+  };
+  EXPECT_TRUE(has(paper->sizes, "iso_a4_210x297mm", "A4 (210x297mm)"));
+  EXPECT_TRUE(has(paper->sizes, "na_letter_8.5x11in", "Letter (8.5x11in)"));
+  EXPECT_EQ(paper->default_size, "iso_a4_210x297mm");
+  EXPECT_FALSE(paper->landscape);
+  EXPECT_FALSE(win::printer_source().paper_choices("nonesuch").has_value());
+}
+
+TEST(CupsPrinters, WithoutAServerThereAreNoPrintersAndNoDefault) {
+  test_support::PrivateCups cups;
+  cups.add_printer("alpha", true);
+  cups.apply_to_this_process();
+  // The live server holds a default printer; the program is pointed beside it.
+  cupsSetServer((cups.dir() + "/no-such.sock").c_str());
+  EXPECT_TRUE(win::printer_source().printers().empty());
+  EXPECT_FALSE(win::printer_source().default_entry().has_value());
+  EXPECT_FALSE(win::printer_source().paper_choices("alpha").has_value());
+}
+
+// A server that takes the connection and never answers: the program gives up on it after its
+// time limit instead of hanging, and finds no printers.
+TEST(CupsPrinters, AServerThatNeverAnswersIsGivenUp) {
+  test_support::PrivateCups cups;  // only for a private folder and client settings
+  cups.apply_to_this_process();
+  const std::string path = cups.dir() + "/mute.sock";
+  const int mute = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+  ASSERT_EQ(bind(mute, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(mute, 4), 0);
+  cupsSetServer(path.c_str());
+  EXPECT_TRUE(win::printer_source().printers().empty());
+  close(mute);
+}
+
+}  // namespace

@@ -1,0 +1,256 @@
+// The print-setup dialog in this process, on an Xvfb of its own, with made-up printers;
+// xdotool plays the user from a second thread while the dialog's loop runs here.
+#include "platform/win/print_dialog.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Browser.H>
+#include <FL/Fl_Window.H>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/win/display.h"
+#include "platform/win/memory.h"
+#include "platform/win/spooler.h"
+#include "platform/win/tests/fake_printer_source.h"
+#include "platform/win/window.h"
+#include "tests/support/xvfb.h"
+
+// Last: Xlib defines None, a name that the test framework uses.
+#include <FL/x.H>
+
+namespace {
+
+test_support::Xvfb* xvfb = nullptr;
+
+struct HookCall {
+  UINT message;
+  BOOL owner_enabled;
+  bool request_passed;
+};
+std::vector<HookCall> hook_calls;
+HWND owner = nullptr;
+PRINTDLG* current_request = nullptr;
+
+UINT_PTR record_hook(HWND, UINT message, WPARAM, LPARAM lparam) {
+  hook_calls.push_back(
+      {message, IsWindowEnabled(owner), reinterpret_cast<PRINTDLG*>(lparam) == current_request});
+  return message == WM_INITDIALOG ? 1 : 0;
+}
+
+// Ends a dialog that the keys never reached, so that a failing test does not hang.
+void watchdog(void*) {
+  if (Fl::modal()) Fl::modal()->hide();
+}
+
+class PrintDialog : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    xvfb = new test_support::Xvfb();
+    setenv("DISPLAY", xvfb->display().c_str(), 1);
+    ASSERT_EQ(win::OpenDisplay("print_dialog_test"), "");
+    owner = CreateWindowA("print_dialog_test", "owner", 10, 10, 0, 0);
+    ShowWindow(owner, SW_SHOW);
+  }
+  static void TearDownTestSuite() {
+    DestroyWindow(owner);
+    fl_close_display();
+    delete xvfb;
+  }
+
+  // Runs the dialog while the keys are pressed in it; gives PrintDlgA's result.
+  BOOL run(PRINTDLG& request, std::vector<std::string> keys) {
+    hook_calls.clear();
+    current_request = &request;
+    std::string window;
+    std::thread user([&] {
+      window = xvfb->wait_for_window("Druckeinrichtung");
+      for (const std::string& key : keys) {
+        if (!window.empty()) xvfb->key(window, key);
+      }
+    });
+    Fl::add_timeout(20.0, watchdog);
+    const BOOL result = PrintDlgA(&request);
+    Fl::remove_timeout(watchdog);
+    user.join();
+    EXPECT_FALSE(window.empty()) << "the dialog did not appear";
+    return result;
+  }
+};
+
+PRINTDLG setup_request() {
+  PRINTDLG request{};
+  request.lStructSize = PRINTDLG_SIZE;
+  request.hwndOwner = owner;
+  request.Flags = PD_PRINTSETUP | PD_ENABLESETUPHOOK;
+  request.lpfnSetupHook = record_hook;
+  return request;
+}
+
+std::string name_at(const DEVNAMES* names, WORD offset) {
+  return reinterpret_cast<const char*>(names) + offset;
+}
+
+TEST_F(PrintDialog, StartsOnTheDefaultAndGivesBackTheConfirmedChoice) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> keys;
+    BOOL confirmed;
+    std::string device;  // of the names block
+    std::string driver;
+    WORD is_default;
+    bool has_settings;
+  };
+  const Case cases[] = {
+      {"Return on the start", {"Return"}, TRUE, "beta", "Beta Model", DN_DEFAULTPRN, true},
+      {"another printer", {"Down", "Return"}, TRUE, "gamma", "Gamma Model", 0, true},
+      {"a printer that cannot be asked", {"Up", "Return"}, TRUE, "alpha", "Alpha Model", 0, false},
+      {"Escape", {"Down", "Escape"}, FALSE, "", "", 0, false},
+  };
+  for (const Case& c : cases) {
+    win::testing::FakePrinterSource source;
+    source.add("alpha", "Alpha Model", "file:///out/alpha");
+    source.add("beta", "Beta Model", "file:///out/beta");
+    source.add("gamma", "Gamma Model", "file:///out/gamma");
+    source.paper.erase("alpha");
+    source.entry = "beta,Beta Model,file:///out/beta";
+
+    PRINTDLG request = setup_request();
+    EXPECT_EQ(run(request, c.keys), c.confirmed) << c.what;
+    ASSERT_EQ(hook_calls.size(), 2u) << c.what;
+    EXPECT_EQ(hook_calls[0].message, WM_INITDIALOG) << c.what;
+    EXPECT_TRUE(hook_calls[0].request_passed) << c.what;
+    EXPECT_EQ(hook_calls[0].owner_enabled, FALSE) << c.what;
+    EXPECT_EQ(hook_calls[1].message, WM_DESTROY) << c.what;
+    EXPECT_EQ(IsWindowEnabled(owner), TRUE) << c.what;
+
+    if (!c.confirmed) {
+      EXPECT_EQ(request.hDevNames, nullptr) << c.what;
+      EXPECT_EQ(request.hDevMode, nullptr) << c.what;
+      continue;
+    }
+    ASSERT_NE(request.hDevNames, nullptr) << c.what;
+    const auto* names = static_cast<const DEVNAMES*>(GlobalLock(request.hDevNames));
+    EXPECT_EQ(name_at(names, names->wDeviceOffset), c.device) << c.what;
+    EXPECT_EQ(name_at(names, names->wDriverOffset), c.driver) << c.what;
+    EXPECT_EQ(name_at(names, names->wOutputOffset), "file:///out/" + c.device) << c.what;
+    EXPECT_EQ(names->wDefault, c.is_default) << c.what;
+    GlobalUnlock(request.hDevNames);
+    GlobalFree(request.hDevNames);
+
+    EXPECT_EQ(request.hDevMode != nullptr, c.has_settings) << c.what;
+    if (request.hDevMode) {
+      const auto* mode = static_cast<const DEVMODE*>(GlobalLock(request.hDevMode));
+      EXPECT_EQ(std::string(mode->dmDeviceName), c.device) << c.what;
+      EXPECT_EQ(ReadDevModeKeywords(*mode).media, "iso_a4_210x297mm") << c.what;
+      EXPECT_EQ(ReadDevModeKeywords(*mode).media_source, "manual") << c.what;
+      GlobalUnlock(request.hDevMode);
+      GlobalFree(request.hDevMode);
+    }
+  }
+}
+
+TEST_F(PrintDialog, StartsOnThePrinterAndPaperOfAGivenSettingsBlock) {
+  win::testing::FakePrinterSource source;
+  source.add("alpha");
+  source.add("beta");
+  source.entry = "beta";
+  HANDLE printer = nullptr;
+  ASSERT_EQ(OpenPrinterA("alpha", &printer, nullptr), TRUE);
+  HGLOBAL given =
+      GlobalAlloc(GMEM_MOVEABLE, DocumentPropertiesA(nullptr, printer, "alpha", nullptr, nullptr, 0) + 32);
+  auto* mode = static_cast<DEVMODE*>(GlobalLock(given));
+  DocumentPropertiesA(nullptr, printer, "alpha", mode, nullptr, DM_OUT_BUFFER);
+  ClosePrinter(printer);
+  // Letter in place of A4: the private part holds the keywords.
+  char* extra = reinterpret_cast<char*>(mode) + mode->dmSize;
+  const char keywords[] = "na_letter_8.5x11in\0auto";
+  std::memcpy(extra, keywords, sizeof keywords);
+  mode->dmDriverExtra = sizeof keywords;
+  mode->dmOrientation = DMORIENT_LANDSCAPE;
+  GlobalUnlock(given);
+
+  PRINTDLG request = setup_request();
+  request.hDevMode = given;
+  ASSERT_EQ(run(request, {"Return"}), TRUE);
+  ASSERT_NE(request.hDevMode, nullptr);
+  EXPECT_NE(request.hDevMode, given) << "the given block is replaced";
+  const auto* chosen = static_cast<const DEVMODE*>(GlobalLock(request.hDevMode));
+  EXPECT_STREQ(chosen->dmDeviceName, "alpha");
+  EXPECT_EQ(chosen->dmOrientation, DMORIENT_LANDSCAPE);
+  EXPECT_EQ(ReadDevModeKeywords(*chosen).media, "na_letter_8.5x11in");
+  EXPECT_EQ(ReadDevModeKeywords(*chosen).media_source, "auto");
+  GlobalUnlock(request.hDevMode);
+  GlobalFree(request.hDevMode);
+  GlobalFree(request.hDevNames);
+}
+
+// The printer list's lines, read while the dialog is open.
+std::vector<std::string> listed;
+void read_list(void*) {
+  Fl_Window* dialog = Fl::modal();
+  if (!dialog) {
+    Fl::repeat_timeout(0.01, read_list);
+    return;
+  }
+  std::vector<Fl_Group*> groups = {dialog};
+  while (!groups.empty()) {
+    Fl_Group* group = groups.back();
+    groups.pop_back();
+    for (int i = 0; i < group->children(); ++i) {
+      if (auto* list = dynamic_cast<Fl_Browser*>(group->child(i))) {
+        for (int line = 1; line <= list->size(); ++line) listed.push_back(list->text(line));
+      } else if (auto* inner = group->child(i)->as_group()) {
+        groups.push_back(inner);
+      }
+    }
+  }
+}
+
+TEST_F(PrintDialog, ListsEachPrinterWithItsStateAndLocation) {
+  win::testing::FakePrinterSource source;
+  source.add("alpha");
+  source.add("beta");
+  source.list[0].location = "Raum 1";
+  source.list[1].status = "Angehalten";
+  source.entry = "beta";
+  listed.clear();
+  PRINTDLG request = setup_request();
+  Fl::add_timeout(0.01, read_list);
+  EXPECT_EQ(run(request, {"Escape"}), FALSE);
+  Fl::remove_timeout(read_list);
+  ASSERT_EQ(listed.size(), 2u);
+  auto in_order = [](const std::string& line, std::vector<std::string> parts) {
+    std::size_t at = 0;
+    for (const std::string& part : parts) {
+      at = line.find(part, at);
+      if (at == std::string::npos) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(in_order(listed[0], {"alpha", "\t", "Bereit", "\t", "Raum 1"})) << listed[0];
+  EXPECT_TRUE(in_order(listed[1], {"beta", "\t", "Angehalten", "\t"})) << listed[1];
+}
+
+TEST_F(PrintDialog, RefusesWhatItCannotShow) {
+  win::testing::FakePrinterSource source;
+  source.entry = "beta,M,P";
+  hook_calls.clear();
+  PRINTDLG request = setup_request();
+  EXPECT_EQ(PrintDlgA(&request), FALSE) << "no printer installed";
+  source.add("beta");
+  request.lStructSize = sizeof(PRINTDLG);
+  EXPECT_EQ(PrintDlgA(&request), FALSE) << "a request of another size";
+  request = setup_request();
+  request.Flags = PD_ENABLESETUPHOOK;
+  EXPECT_EQ(PrintDlgA(&request), FALSE) << "the print form";
+  EXPECT_TRUE(hook_calls.empty()) << "no dialog was built";
+  EXPECT_EQ(IsWindowEnabled(owner), TRUE);
+}
+
+}  // namespace

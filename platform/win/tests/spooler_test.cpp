@@ -1,0 +1,55 @@
+#include "platform/win/spooler.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/win/tests/fake_printer_source.h"
+
+TEST(Spooler, ListsThePrintersInTheSourcesOrder) {
+  win::testing::FakePrinterSource source;
+  source.add("zeta", "Z", "file:///z");
+  source.add("alpha", "A", "file:///a");
+  const std::vector<PRINTER_INFO_2A> printers = EnumPrintersA();
+  ASSERT_EQ(printers.size(), 2u);
+  EXPECT_EQ(printers[0].pPrinterName, "zeta");
+  EXPECT_EQ(printers[0].pDriverName, "Z");
+  EXPECT_EQ(printers[0].pPortName, "file:///z");
+  EXPECT_EQ(printers[1].pPrinterName, "alpha");
+}
+
+TEST(Spooler, DefaultSettingsCarryThePrintersPresetsAndKeywords) {
+  win::testing::FakePrinterSource source;
+  source.add("alpha");
+  source.paper["alpha"].landscape = true;
+  HANDLE printer = nullptr;
+  ASSERT_EQ(OpenPrinterA("alpha", &printer, nullptr), TRUE);
+  const LONG size = DocumentPropertiesA(nullptr, printer, "alpha", nullptr, nullptr, 0);
+  ASSERT_GT(size, static_cast<LONG>(sizeof(DEVMODE)));
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(size), 0xEE);
+  auto* mode = reinterpret_cast<DEVMODE*>(bytes.data());
+  EXPECT_EQ(DocumentPropertiesA(nullptr, printer, "alpha", mode, nullptr, DM_OUT_BUFFER), 1);
+  EXPECT_EQ(ClosePrinter(printer), TRUE);
+
+  EXPECT_STREQ(mode->dmDeviceName, "alpha");
+  EXPECT_EQ(mode->dmSize, sizeof(DEVMODE));
+  EXPECT_EQ(static_cast<LONG>(mode->dmSize + mode->dmDriverExtra), size);
+  EXPECT_EQ(mode->dmOrientation, DMORIENT_LANDSCAPE);
+  EXPECT_STREQ(mode->dmFormName, "A4");
+  EXPECT_EQ(mode->dmDefaultSource, 2);  // "manual", the second source
+  EXPECT_EQ(mode->dmFields & (DM_ORIENTATION | DM_DEFAULTSOURCE | DM_FORMNAME),
+            DM_ORIENTATION | DM_DEFAULTSOURCE | DM_FORMNAME);
+  const DevModeKeywords keywords = ReadDevModeKeywords(*mode);
+  EXPECT_EQ(keywords.media, "iso_a4_210x297mm");
+  EXPECT_EQ(keywords.media_source, "manual");
+}
+
+TEST(Spooler, APrinterThatCannotBeAskedDoesNotOpen) {
+  win::testing::FakePrinterSource source;
+  source.add("alpha");
+  source.paper.clear();
+  HANDLE printer = nullptr;
+  EXPECT_EQ(OpenPrinterA("alpha", &printer, nullptr), FALSE);
+  EXPECT_EQ(printer, nullptr);
+  EXPECT_LT(DocumentPropertiesA(nullptr, nullptr, "alpha", nullptr, nullptr, 0), 0);
+}

@@ -1,0 +1,281 @@
+// mutari as a user meets it: a real window on an Xvfb of its own, printers from a private
+// CUPS server, keys from xdotool, the exit code and standard error read back.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/private_cups.h"
+#include "tests/support/xvfb.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::PrivateCups;
+using test_support::Xvfb;
+
+const char* const kDialog = "Druckeinrichtung";
+const char* const kErrorBox = "Anwendungsfehler";
+constexpr int kDialogWidth = 470;
+
+// A temporary folder of the test's own.
+class TempDir {
+ public:
+  TempDir() {
+    char name[] = "/tmp/mutari-test.XXXXXX";
+    path_ = mkdtemp(name);
+  }
+  ~TempDir() { fs::remove_all(path_); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// One run of mutari with an environment of the test's making.
+class MutariRun {
+ public:
+  // `set` (NAME=VALUE) goes into the environment; DISPLAY, the CUPS and printer settings,
+  // HOME and MUTARI_DEBUG come only from there.
+  MutariRun(const std::vector<std::string>& set, const std::string& stderr_path) : stderr_path_(stderr_path) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+      const std::string entry = *e;
+      const std::string name = entry.substr(0, entry.find('='));
+      if (name != "DISPLAY" && name != "LPDEST" && name != "PRINTER" && name != "HOME" &&
+          !name.starts_with("CUPS_") && name != "MUTARI_DEBUG") {
+        env.push_back(entry);
+      }
+    }
+    env.insert(env.end(), set.begin(), set.end());
+    std::vector<char*> envp;
+    for (std::string& entry : env) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    char* argv[] = {const_cast<char*>(MUTARI_PATH), nullptr};
+    if (posix_spawn(&pid_, MUTARI_PATH, &actions, nullptr, argv, envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~MutariRun() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  // The exit code, or -1 when the program does not end in time.
+  int wait(std::chrono::seconds timeout = std::chrono::seconds(20)) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (pid_ > 0 && std::chrono::steady_clock::now() < end) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return -1;
+  }
+
+  std::string error_output() const {
+    std::ifstream in(stderr_path_);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::string stderr_path_;
+};
+
+std::set<std::string> files_under(const std::string& dir) {
+  std::set<std::string> files;
+  if (fs::exists(dir)) {
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) files.insert(entry.path().string());
+  }
+  return files;
+}
+
+// The device that the printer object holds at the end, from the debug line.
+std::string device_in(const std::string& error_output) {
+  const auto at = error_output.find("printer: device=");
+  if (at == std::string::npos) return "";
+  const auto start = at + std::string("printer: device=").size();
+  return error_output.substr(start, error_output.find(' ', start) - start);
+}
+
+class Mutari : public ::testing::Test {
+ protected:
+  std::vector<std::string> env_for(const Xvfb& xvfb, const PrivateCups& cups) const {
+    std::vector<std::string> env = cups.env();
+    env.push_back(xvfb.env());
+    env.push_back("MUTARI_DEBUG=1");
+    return env;
+  }
+  std::string home(const PrivateCups& cups) const { return cups.dir() + "/home"; }
+
+  TempDir temp;
+};
+
+TEST_F(Mutari, DialogStandsCentredAcrossStartsOnTheDefaultAndHandsTheChoiceToThePrinterObject) {
+  Xvfb xvfb(1024, 768);
+  PrivateCups cups;
+  cups.add_printer("alpha", false, "Erster");
+  cups.add_printer("beta", true, "Zweiter");
+  const std::set<std::string> home_before = files_under(home(cups));
+
+  // Up from the default reaches alpha: both are listed, beta below alpha, the start on beta.
+  {
+    MutariRun run(env_for(xvfb, cups), temp.path() + "/first.err");
+    const std::string dialog = xvfb.wait_for_window(kDialog);
+    ASSERT_FALSE(dialog.empty()) << run.error_output();
+    const Xvfb::Geometry at = xvfb.geometry(dialog);
+    EXPECT_EQ(at.width, kDialogWidth);
+    EXPECT_EQ(at.x, (1024 - at.width) / 2);
+    EXPECT_EQ(at.y, (768 - at.height) / 3);
+    // The application window, titled with the program's name, owns the dialog.
+    const std::string application = xvfb.wait_for_window("mutari", std::chrono::seconds(1));
+    ASSERT_FALSE(application.empty());
+    const std::string owner = xvfb.property(dialog, "WM_TRANSIENT_FOR");
+    ASSERT_NE(owner.find("# 0x"), std::string::npos) << owner;
+    EXPECT_EQ(std::stoul(owner.substr(owner.find("# 0x") + 2), nullptr, 16), std::stoul(application))
+        << owner;
+    const Xvfb::Geometry app = xvfb.geometry(application);
+    EXPECT_EQ(app.width * app.height, 1);
+    xvfb.key(dialog, "Up");
+    xvfb.key(dialog, "Return");
+    EXPECT_EQ(run.wait(), 0);
+    EXPECT_EQ(device_in(run.error_output()), "alpha") << run.error_output();
+  }
+  // The next run starts on the default again.
+  {
+    MutariRun run(env_for(xvfb, cups), temp.path() + "/second.err");
+    const std::string dialog = xvfb.wait_for_window(kDialog);
+    ASSERT_FALSE(dialog.empty()) << run.error_output();
+    xvfb.key(dialog, "Return");
+    EXPECT_EQ(run.wait(), 0);
+    EXPECT_EQ(device_in(run.error_output()), "beta") << run.error_output();
+    EXPECT_NE(run.error_output().find("media=iso_a4_210x297mm"), std::string::npos) << run.error_output();
+  }
+  EXPECT_EQ(files_under(home(cups)), home_before) << "nothing is written under HOME";
+  std::string out;
+  EXPECT_EQ(cups.run({"lpstat", "-d"}, &out), 0);
+  EXPECT_NE(out.find("beta"), std::string::npos) << "the default stays: " << out;
+}
+
+TEST_F(Mutari, EscapeAndClosingCancelWithExitCodeZero) {
+  Xvfb xvfb(1024, 768);
+  PrivateCups cups;
+  cups.add_printer("alpha");
+  cups.add_printer("beta", true);
+  enum class End { escape, close };
+  for (const End end : {End::escape, End::close}) {
+    MutariRun run(env_for(xvfb, cups), temp.path() + "/cancel.err");
+    const std::string dialog = xvfb.wait_for_window(kDialog);
+    ASSERT_FALSE(dialog.empty()) << run.error_output();
+    xvfb.key(dialog, "Up");  // chosen, then thrown away
+    if (end == End::escape) {
+      xvfb.key(dialog, "Escape");
+    } else {
+      xvfb.request_close(dialog);
+    }
+    EXPECT_EQ(run.wait(), 0) << static_cast<int>(end);
+    EXPECT_EQ(device_in(run.error_output()), "beta") << run.error_output();
+  }
+}
+
+TEST_F(Mutari, ADialogThreePixelsWiderThanTheScreenStandsAtMinusOne) {
+  Xvfb xvfb(kDialogWidth - 3, 600);
+  PrivateCups cups;
+  cups.add_printer("alpha", true);
+  MutariRun run(env_for(xvfb, cups), temp.path() + "/narrow.err");
+  const std::string dialog = xvfb.wait_for_window(kDialog);
+  ASSERT_FALSE(dialog.empty()) << run.error_output();
+  const Xvfb::Geometry at = xvfb.geometry(dialog);
+  ASSERT_EQ(at.width, kDialogWidth);
+  EXPECT_EQ(at.x, -1);
+  EXPECT_EQ(at.y, (600 - at.height) / 3);
+  xvfb.key(dialog, "Return");
+  EXPECT_EQ(run.wait(), 0);
+}
+
+TEST_F(Mutari, WithoutADefaultPrinterTheErrorBoxStandsInsteadOfTheDialog) {
+  Xvfb xvfb(1024, 768);
+  enum class Close { ok, escape, window };
+  struct Case {
+    const char* what;
+    bool printer;  // the server holds a printer, but no default
+    bool server;
+    Close close;
+  };
+  const Case cases[] = {
+      {"a server without a default", true, true, Close::ok},
+      {"a server without printers", false, true, Close::escape},
+      {"no server at all", false, false, Close::window},
+  };
+  for (const Case& c : cases) {
+    PrivateCups cups;
+    if (c.printer) cups.add_printer("alpha");
+    std::vector<std::string> env = env_for(xvfb, cups);
+    if (!c.server) {
+      for (std::string& entry : env) {
+        if (entry.starts_with("CUPS_SERVER=")) entry = "CUPS_SERVER=" + temp.path() + "/no-such.sock";
+      }
+    }
+    const std::set<std::string> home_before = files_under(home(cups));
+    MutariRun run(env, temp.path() + "/nodefault.err");
+    const std::string box = xvfb.wait_for_window(kErrorBox);
+    ASSERT_FALSE(box.empty()) << c.what << run.error_output();
+    EXPECT_EQ(xvfb.property(box, "WM_NAME"), "WM_NAME(STRING) = \"Anwendungsfehler\"") << c.what;
+    EXPECT_FALSE(xvfb.has_window(kDialog)) << c.what;
+    if (c.close == Close::window) {
+      xvfb.request_close(box);
+    } else {
+      xvfb.key(box, c.close == Close::ok ? "Return" : "Escape");
+    }
+    EXPECT_EQ(run.wait(), 1) << c.what;
+    EXPECT_NE(run.error_output().find("printer: none"), std::string::npos) << c.what << run.error_output();
+    EXPECT_EQ(files_under(home(cups)), home_before) << c.what;
+  }
+}
+
+TEST_F(Mutari, WithoutADisplayItSaysSoAndEndsWithOne) {
+  PrivateCups cups;
+  cups.add_printer("alpha", true);
+  struct Case {
+    const char* display;  // nullptr: unset
+    std::string message;
+  };
+  const Case cases[] = {
+      {nullptr, "mutari: Keine grafische Anzeige verfügbar (DISPLAY ist nicht gesetzt).\n"},
+      {":4711", "mutari: Keine grafische Anzeige verfügbar (\":4711\" lässt sich nicht öffnen).\n"},
+  };
+  const std::set<std::string> home_before = files_under(home(cups));
+  for (const Case& c : cases) {
+    std::vector<std::string> env = cups.env();
+    if (c.display) env.push_back(std::string("DISPLAY=") + c.display);
+    MutariRun run(env, temp.path() + "/nodisplay.err");
+    EXPECT_EQ(run.wait(), 1);
+    EXPECT_EQ(run.error_output(), c.message);
+    EXPECT_EQ(files_under(home(cups)), home_before);
+  }
+}
+
+}  // namespace
