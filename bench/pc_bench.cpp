@@ -81,15 +81,17 @@ int idle() {
 
 void measure_bytes() {
   const pc::Frame menu = menu_screen();
+  pc::Written all;
+  all.set();  // the menu covers the whole screen
   for (bool truecolor : {false, true}) {
     pc::FrameRenderer r(truecolor);
     std::string first, again;
-    r.render(menu, {25, 1}, pc::CursorShape::hidden, {25, 80}, first);
-    r.render(menu, {25, 1}, pc::CursorShape::hidden, {25, 80}, again);
+    r.render(menu, all, {25, 1}, pc::CursorShape::hidden, {25, 80}, first);
+    r.render(menu, all, {25, 1}, pc::CursorShape::hidden, {25, 80}, again);
     pc::Frame changed = menu;
     text(changed, 6, 8, "C:\\tmp\\anderer\\pfad        "_cp437, 0x1E);
     std::string path;
-    r.render(changed, {25, 1}, pc::CursorShape::hidden, {25, 80}, path);
+    r.render(changed, all, {25, 1}, pc::CursorShape::hidden, {25, 80}, path);
     std::printf(
         "%-10s first paint of the menu: %zu bytes (goal <= 4096); painted again: %zu bytes (goal <= 64);"
         " a new path: %zu bytes\n",

@@ -49,12 +49,29 @@ void append_colour(std::string& out, bool truecolor, bool background, int cga) {
 
 }  // namespace
 
+void FrameRenderer::forget_contents() {
+  known_.reset();
+  beside_blank_.reset();
+  below_blank_ = false;
+  message_shown_ = false;
+}
+
 void FrameRenderer::invalidate() {
-  valid_ = false;
+  forget_contents();
   attr_ = -1;
   row_ = column_ = 0;
   shape_ = -1;
   visible_ = -1;
+}
+
+void FrameRenderer::scroll_up(int top, int bottom) {
+  if (top < 1 || bottom > kRows || top >= bottom) return;
+  // More scrolls than the region has rows leave it blank, as that many do.
+  if (!scrolls_.empty() && scrolls_.back().top == top && scrolls_.back().bottom == bottom) {
+    scrolls_.back().count = std::min(scrolls_.back().count + 1, bottom - top + 1);
+    return;
+  }
+  scrolls_.push_back({top, bottom, 1});
 }
 
 void FrameRenderer::move_to(int row, int column, std::string& out) {
@@ -115,55 +132,122 @@ void FrameRenderer::put(int row, int column, std::uint8_t ch, std::uint8_t attr,
   if (column_ == 0) row_ = 0;
 }
 
-void FrameRenderer::render(const Frame& frame, Position cursor, CursorShape shape, io::Size size,
-                           std::string& out) {
+void FrameRenderer::hide_cursor(std::string& out) {
+  if (visible_ != 0) out += kCursorHide;
+  visible_ = 0;
+}
+
+// Each scroll as the terminal does it: margins around the region, line feeds on its bottom
+// row, margins off again. Only the rows that the terminal shows take part.
+void FrameRenderer::send_scrolls(int rows, std::string& out) {
+  for (const Scroll& s : scrolls_) {
+    const int bottom = std::min(s.bottom, rows);
+    if (s.top >= bottom) continue;
+    const int count = std::min(s.count, bottom - s.top + 1);
+    hide_cursor(out);
+    // A line scrolled in takes the colours in force: the terminal's own, beside the screen.
+    set_default_colours(out);
+    out += "\x1b[";
+    append_number(out, s.top);
+    out += ';';
+    append_number(out, bottom);
+    out += "r\x1b[";
+    append_number(out, bottom);
+    out += 'H';
+    out.append(static_cast<std::size_t>(count), '\n');
+    out += "\x1b[r";  // also homes the cursor
+    row_ = column_ = 0;
+    for (int r = s.top; r <= bottom; ++r) {
+      const std::size_t to = static_cast<std::size_t>((r - 1) * kColumns);
+      if (r + count <= bottom) {
+        const std::size_t from = to + static_cast<std::size_t>(count * kColumns);
+        for (std::size_t c = 0; c < kColumns; ++c)
+          shown_[to + c] = shown_[from + c], known_[to + c] = known_[from + c];
+        beside_blank_[static_cast<std::size_t>(r - 1)] =
+            beside_blank_[static_cast<std::size_t>(r - 1 + count)];
+      } else {
+        for (std::size_t c = 0; c < kColumns; ++c) known_[to + c] = false;
+        beside_blank_[static_cast<std::size_t>(r - 1)] = true;  // the terminal blanked the whole line
+      }
+    }
+  }
+  scrolls_.clear();
+}
+
+void FrameRenderer::render(const Frame& frame, const Written& written, Position cursor, CursorShape shape,
+                           io::Size size, std::string& out) {
   size.rows = std::max(size.rows, 1);
   size.columns = std::max(size.columns, 1);
-  if (size != size_) valid_ = false;
+  if (size != size_) forget_contents();
   const bool small = size.rows < kRows || size.columns < kColumns;
   const int message_row = small ? size.rows : 0;
   const int rows = std::min(kRows, message_row > 0 && message_row <= kRows ? message_row - 1 : size.rows);
   const int columns = std::min(kColumns, size.columns);
-  const bool full = !valid_;
 
-  // The cursor is hidden while cells change, so that it does not race across the screen.
-  auto hide = [&] {
-    if (visible_ != 0) out += kCursorHide;
-    visible_ = 0;
+  bool default_colours = false;
+  auto blank = [&](int row, int column, std::string_view erase) {
+    hide_cursor(out);
+    if (attr_ >= 0 || !default_colours) set_default_colours(out);
+    default_colours = true;
+    move_to(row, column, out);
+    out += erase;
   };
+  auto row_written = [&](int r) {
+    for (std::size_t i = static_cast<std::size_t>((r - 1) * kColumns);
+         i < static_cast<std::size_t>(r * kColumns); ++i)
+      if (!written[i]) return false;
+    return true;
+  };
+  const bool blank_below = size.rows > kRows && !below_blank_ && written.all();
+  // The message of a smaller size goes, also where the cells below it are the shell's.
+  if (message_at_ > 0 && message_at_ != message_row) {
+    if (message_at_ <= size.rows && !(blank_below && message_at_ > kRows)) blank(message_at_, 1, "\x1b[2K");
+    message_at_ = 0;
+  }
 
+  send_scrolls(rows, out);
+  // The cursor is hidden while cells change, so that it does not race across the screen.
   for (int r = 1; r <= rows; ++r) {
     for (int c = 1; c <= columns; ++c) {
       const std::size_t i = static_cast<std::size_t>((r - 1) * kColumns + (c - 1));
-      if (!full && frame[i] == shown_[i]) continue;
-      hide();
+      if (!written[i] || (known_[i] && frame[i] == shown_[i])) continue;
+      hide_cursor(out);
       put(r, c, frame[i].ch, frame[i].attr, size, out);
+      shown_[i] = frame[i];
+      known_[i] = true;
     }
   }
-  if (full && (size.columns > kColumns || size.rows > kRows)) {
-    // What the shell left beside and below the PC's screen is not part of it.
-    hide();
-    set_default_colours(out);
-    if (size.columns > kColumns)
-      for (int r = 1; r <= rows; ++r) move_to(r, kColumns + 1, out), out += "\x1b[K";
-    if (size.rows > kRows) move_to(kRows + 1, 1, out), out += "\x1b[J";
+
+  // What the shell left beside and below the PC's screen is not part of it, once the
+  // program has drawn over what it stood beside.
+  if (size.columns > kColumns) {
+    for (int r = 1; r <= rows; ++r) {
+      if (beside_blank_[static_cast<std::size_t>(r - 1)] || !row_written(r)) continue;
+      blank(r, kColumns + 1, "\x1b[K");
+      beside_blank_[static_cast<std::size_t>(r - 1)] = true;
+    }
   }
-  if (full && message_row > 0) {
-    hide();
+  if (blank_below) {
+    blank(kRows + 1, 1, "\x1b[J");
+    below_blank_ = true;
+    message_shown_ = false;  // it stood below
+  }
+  if (message_row > 0 && !message_shown_) {
+    hide_cursor(out);
     move_to(message_row, 1, out);
     set_attribute(kTooSmallAttr, out);
     const int n = std::min(static_cast<int>(kTooSmall.size), size.columns);
     for (int c = 1; c <= n; ++c)
       put(message_row, c, static_cast<std::uint8_t>(kTooSmall.bytes[c - 1]), kTooSmallAttr, size, out);
     if (n < size.columns) out += "\x1b[K";
+    message_shown_ = true;
+    message_at_ = message_row;
   }
-  shown_ = frame;
-  valid_ = true;
   size_ = size;
 
   move_to(std::clamp(cursor.row, 1, std::max(rows, 1)), std::clamp(cursor.column, 1, columns), out);
   if (shape == CursorShape::hidden) {
-    hide();
+    hide_cursor(out);
     return;
   }
   if (shape_ != static_cast<int>(shape)) {

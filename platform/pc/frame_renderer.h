@@ -2,10 +2,16 @@
 // shows to the new one: only the cells that changed, the colours only where the attribute
 // changes, the cursor only where it moved. Pure: it writes into a string, so the bytes can
 // be checked without a terminal.
+//
+// A cell that the program has never written holds what the terminal had when the program
+// started (the shell's lines, say): nobody here knows what that is, so it is never sent,
+// and a scroll over such cells is left to the terminal itself, which moves them along.
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <string>
+#include <vector>
 
 #include "platform/pc/screen.h"
 #include "platform/pc/terminal_io.h"
@@ -13,6 +19,8 @@
 namespace pc {
 
 using Frame = std::array<Cell, kRows * kColumns>;
+// Which cells of a frame the program has written, in the frame's order.
+using Written = std::bitset<kRows * kColumns>;
 
 class FrameRenderer {
  public:
@@ -20,23 +28,42 @@ class FrameRenderer {
   explicit FrameRenderer(bool truecolor = false) : truecolor_(truecolor) {}
 
   // The terminal's contents, colours, cursor and cursor shape are unknown: the next render
-  // sends everything.
+  // sends every written cell.
   void invalidate();
 
+  // Rows top..bottom (1-based, within the 80 x 25 screen) are to move up by one on the
+  // terminal itself, ahead of the next render's cells: for a scroll over cells that the
+  // program has not written. Scrolls of one region in a row are sent together.
+  void scroll_up(int top, int bottom);
+
   // Appends to `out` what turns the last rendered frame into `frame` on a terminal of
-  // `size`. A terminal smaller than 80 x 25 shows what fits and, on its last row, that the
-  // program needs 80 x 25; on a larger one, what lies beside and below is blanked.
-  void render(const Frame& frame, Position cursor, CursorShape shape, io::Size size, std::string& out);
+  // `size`, sending only the cells that `written` holds. A terminal smaller than 80 x 25
+  // shows what fits and, on its last row, that the program needs 80 x 25; on a larger one,
+  // what lies beside a row is blanked once the program has written the whole row, and what
+  // lies below the screen once it has written every cell.
+  void render(const Frame& frame, const Written& written, Position cursor, CursorShape shape, io::Size size,
+              std::string& out);
 
  private:
+  struct Scroll {
+    int top, bottom, count;
+  };
   void move_to(int row, int column, std::string& out);
   void set_attribute(std::uint8_t attr, std::string& out);
   void set_default_colours(std::string& out);
   void put(int row, int column, std::uint8_t ch, std::uint8_t attr, io::Size size, std::string& out);
+  void hide_cursor(std::string& out);
+  void forget_contents();
+  void send_scrolls(int rows, std::string& out);
 
   bool truecolor_;
   Frame shown_{};
-  bool valid_ = false;
+  Written known_{};                    // the cells whose shown_ is what the terminal shows
+  std::bitset<kRows> beside_blank_{};  // rows whose part right of column 80 is blank
+  bool below_blank_ = false;           // the rows below row 25 are blank
+  bool message_shown_ = false;         // a small terminal's last row says what is needed
+  int message_at_ = 0;                 // the row where that was said last; 0 none
+  std::vector<Scroll> scrolls_;        // for the terminal to do before the next cells
   io::Size size_{0, 0};
   int attr_ = -1;             // the attribute the terminal's SGR state stands for; -1 unknown
   int row_ = 0, column_ = 0;  // where the terminal's cursor is; 0 unknown (or a wrap pending)

@@ -148,6 +148,11 @@ bool wait_for_key_down(std::optional<Clock::time_point> deadline) {
     return false;
   }
   take();
+  // A key typed along with one read before is in the decoder already (or the start of its
+  // sequence is): it went down before the wait, and stays there for the next poll.
+  KeyDecoder& d = io::decoder();
+  d.settle(Clock::now());
+  if (d.queued() > 0 || d.pending_bytes() > 0) return true;
   if (!io::kitty_supported()) {
     // The bytes stay in the terminal's queue, for the next reader.
     for (;;) {
@@ -160,9 +165,7 @@ bool wait_for_key_down(std::optional<Clock::time_point> deadline) {
   // The kitty protocol tells modifier-only presses only in a mode in which every key comes
   // as a sequence, and releases too: so the input is read and decoded here. A key that
   // ends the wait stays in the decoder for the program's next key poll.
-  KeyDecoder& d = io::decoder();
   d.take_modifier_press();
-  const std::size_t before = d.queued();
   io::push_kitty_key_down_mode();
   bool down = false;
   while (!down && !g_terminal_gone) {
@@ -170,7 +173,7 @@ bool wait_for_key_down(std::optional<Clock::time_point> deadline) {
     if (limit == 0ms && deadline && Clock::now() >= *deadline) break;
     if (wait_readable(limit, true) && io::read_into_decoder(0ms)) {
       d.settle(Clock::now());
-      down = d.take_modifier_press() || d.queued() > before;
+      down = d.take_modifier_press() || d.queued() > 0;
     } else if (deadline && Clock::now() >= *deadline) {
       break;
     }

@@ -108,7 +108,8 @@ void wait_for_input(std::chrono::milliseconds limit);
 // For the timed wait: returns when any key goes down (modifiers included where the
 // terminal reports them) or at `deadline`, whichever is first. Returns true when a key
 // ended the wait. Bytes that the terminal sent before the wait and nobody has read yet
-// count as a key going down at once.
+// count as a key going down at once, and so do keys that were read along with earlier ones
+// and wait for the next poll.
 //
 // The key is not read: it stays in the terminal's queue for the next reader, also for the
 // shell after the program's end. On a terminal with the kitty keyboard protocol, which

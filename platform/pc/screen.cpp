@@ -19,12 +19,16 @@ bool wants_truecolor() {
 
 // Plain data only: the screen outlives everything else and is flushed from atexit.
 Frame g_cells{};
+// The cells the program has written; the others still show what the terminal had at the
+// start, which only the terminal knows.
+Written g_written{};
 Position g_cursor{1, 1};
 CursorShape g_shape = CursorShape::hidden;
 int g_border = 0;
 
 FrameRenderer& renderer() {
-  static FrameRenderer r(wants_truecolor());
+  // Never destroyed: the last flush comes from atexit, after static destructors may have run.
+  static FrameRenderer& r = *new FrameRenderer(wants_truecolor());
   return r;
 }
 
@@ -32,8 +36,16 @@ bool valid_rows(int top, int bottom) {
   return top >= 1 && bottom <= kRows && top <= bottom;
 }
 
+std::size_t index(int row, int column) {
+  return static_cast<std::size_t>((row - 1) * kColumns + (column - 1));
+}
+
 Cell& at(int row, int column) {
-  return g_cells[static_cast<std::size_t>((row - 1) * kColumns + (column - 1))];
+  return g_cells[index(row, column)];
+}
+
+void mark_written(int top, int bottom) {
+  for (std::size_t i = index(top, 1); i < index(bottom + 1, 1); ++i) g_written[i] = true;
 }
 
 }  // namespace
@@ -46,19 +58,27 @@ Cell cell(int row, int column) {
 void set_cell(int row, int column, Cell c) {
   if (row < 1 || row > kRows || column < 1 || column > kColumns) return;
   at(row, column) = c;
+  g_written[index(row, column)] = true;
 }
 
 void scroll_up(int top, int bottom, std::uint8_t attr) {
   if (!valid_rows(top, bottom)) return;
+  // Rows that move with cells the program never wrote: only the terminal can move those.
+  bool unknown = false;
+  for (std::size_t i = index(top + 1, 1); i < index(bottom + 1, 1) && !unknown; ++i) unknown = !g_written[i];
+  if (unknown && output_is_terminal()) renderer().scroll_up(top, bottom);
   auto first = g_cells.begin() + (top - 1) * kColumns;
   auto last = g_cells.begin() + bottom * kColumns;
   std::copy(first + kColumns, last, first);
   std::fill(last - kColumns, last, Cell{' ', attr});
+  for (std::size_t i = index(top, 1); i < index(bottom, 1); ++i) g_written[i] = g_written[i + kColumns];
+  mark_written(bottom, bottom);
 }
 
 void fill_rows(int top, int bottom, std::uint8_t attr) {
   if (!valid_rows(top, bottom)) return;
   std::fill(g_cells.begin() + (top - 1) * kColumns, g_cells.begin() + bottom * kColumns, Cell{' ', attr});
+  mark_written(top, bottom);
 }
 
 void set_cursor(Position p) {
@@ -86,7 +106,7 @@ void flush() {
   take();
   if (io::take_resize()) renderer().invalidate();
   std::string out;
-  renderer().render(g_cells, g_cursor, g_shape, io::terminal_size(), out);
+  renderer().render(g_cells, g_written, g_cursor, g_shape, io::terminal_size(), out);
   io::write_all(out);
 }
 
@@ -117,6 +137,7 @@ void console_output(const char* bytes, std::size_t count) {
       beep();
     } else {
       at(p.row, p.column).ch = b;
+      g_written[index(p.row, p.column)] = true;
       if (++p.column > kColumns) p.column = 1, line_feed();
     }
   }

@@ -5,6 +5,10 @@
 // Attribute byte: bit 7 blink, bits 6-4 background (CGA 0-7), bits 3-0 foreground (CGA
 // 0-15). Colours go out as the 16 ANSI colours, or as the exact CGA RGB values when
 // COLORTERM says truecolor or 24bit.
+//
+// The program takes the terminal as it finds it: a cell that it has not written (by
+// set_cell, fill_rows, scroll_up's new row or console_output) keeps what the terminal shows
+// there, and a scroll moves that along on the terminal itself.
 #pragma once
 
 #include <cstdint>

@@ -20,8 +20,16 @@ Frame blank(std::uint8_t attr = 0x07) {
   return f;
 }
 
+std::size_t index(int row, int column) {
+  return static_cast<std::size_t>((row - 1) * kColumns + column - 1);
+}
+
 void put(Frame& f, int row, int column, std::uint8_t ch, std::uint8_t attr = 0x07) {
-  f[static_cast<std::size_t>((row - 1) * kColumns + column - 1)] = Cell{ch, attr};
+  f[index(row, column)] = Cell{ch, attr};
+}
+
+void mark_rows(Written& w, int top, int bottom) {
+  for (std::size_t i = index(top, 1); i < index(bottom + 1, 1); ++i) w[i] = true;
 }
 
 // The terminal's control sequences in `out`: each one's parameters and final byte.
@@ -44,10 +52,16 @@ std::vector<Sequence> sequences(const std::string& out, std::string* text = null
   return found;
 }
 
+Written all_written() {
+  Written w;
+  w.set();
+  return w;
+}
+
 std::string render(FrameRenderer& r, const Frame& f, io::Size size = kFull, Position cursor = {1, 1},
-                   CursorShape shape = CursorShape::hidden) {
+                   CursorShape shape = CursorShape::hidden, const Written& written = all_written()) {
   std::string out;
-  r.render(f, cursor, shape, size, out);
+  r.render(f, written, cursor, shape, size, out);
   return out;
 }
 
@@ -175,6 +189,89 @@ TEST(FrameRenderer, WhatLiesOutsideTheScreenIsBlankedOnRepaint) {
   const std::string grown = render(r, f, {30, 80});
   EXPECT_NE(grown.find("\x1b[26H\x1b[J"), std::string::npos);
   EXPECT_EQ(grown.find("Dieses"), std::string::npos);
+}
+
+TEST(FrameRenderer, CellsTheProgramHasNotWrittenAreNeverSent) {
+  FrameRenderer r;
+  Frame f = blank();
+  Written w;
+  put(f, 2, 2, 'X', 0x1E), w[index(2, 2)] = true;
+  put(f, 2, 3, 'Y', 0x1E), w[index(2, 3)] = true;
+  const std::string only_those = "\x1b[?25l\x1b[2;2H\x1b[0;93;44mXY\x1b[H";
+  EXPECT_EQ(render(r, f, kFull, {1, 1}, CursorShape::hidden, w), only_those);
+  r.invalidate();  // after a child program: still only those
+  EXPECT_EQ(render(r, f, kFull, {1, 1}, CursorShape::hidden, w), only_those);
+
+  // A larger terminal: beside a row only once the row is the program's, below only once
+  // the whole screen is.
+  const io::Size large{30, 100};
+  std::string out = render(r, f, large, {1, 1}, CursorShape::hidden, w);
+  EXPECT_NE(out.find("XY"), std::string::npos);
+  EXPECT_EQ(out.find('K'), std::string::npos) << out;
+  EXPECT_EQ(out.find('J'), std::string::npos) << out;
+  mark_rows(w, 1, 1);
+  EXPECT_EQ(render(r, f, large, {1, 1}, CursorShape::hidden, w),
+            "\x1b[37;40m" + std::string(80, ' ') + "\x1b[0m\x1b[K\x1b[H");
+  w.set();
+  out = render(r, f, large, {1, 1}, CursorShape::hidden, w);
+  EXPECT_NE(out.find("\x1b[2;81H\x1b[K"), std::string::npos) << out;
+  EXPECT_NE(out.find("\x1b[26H\x1b[J"), std::string::npos) << out;
+  EXPECT_EQ(out.find("\x1b[1;81H"), std::string::npos) << out;
+  EXPECT_EQ(render(r, f, large, {1, 1}, CursorShape::hidden, w), "");
+
+  // The message of a small terminal goes when it grows, though the cells under it are the shell's.
+  FrameRenderer s;
+  const Written none;
+  EXPECT_NE(render(s, f, {20, 60}, {1, 1}, CursorShape::hidden, none).find("Dieses"), std::string::npos);
+  out = render(s, f, kFull, {1, 1}, CursorShape::hidden, none);
+  EXPECT_EQ(out, "\x1b[0m\x1b[20H\x1b[2K\x1b[H");
+}
+
+TEST(FrameRenderer, AScrollOverUnwrittenCellsIsLeftToTheTerminal) {
+  struct Scroll {
+    int top, bottom;
+  };
+  struct Case {
+    std::vector<Scroll> scrolls;
+    io::Size size;
+    std::string sent;  // before the cursor goes home
+  };
+  const std::string lf24(24, '\n');
+  const Case cases[] = {
+      {{{1, 24}, {1, 24}}, kFull, "\x1b[0m\x1b[1;24r\x1b[24H\n\n\x1b[r"},
+      {std::vector<Scroll>(30, {1, 24}), kFull, "\x1b[0m\x1b[1;24r\x1b[24H" + lf24 + "\x1b[r"},
+      {{{1, 24}, {1, 25}}, kFull, "\x1b[0m\x1b[1;24r\x1b[24H\n\x1b[r\x1b[0m\x1b[1;25r\x1b[25H\n\x1b[r"},
+      {{{3, 24}}, {40, 120}, "\x1b[0m\x1b[3;24r\x1b[24H\n\x1b[r"},
+      {{{1, 25}}, {20, 60}, "\x1b[0m\x1b[1;19r\x1b[19H\n\x1b[r"},  // above the message row
+      {{{5, 5}, {0, 30}}, kFull, ""},                              // one row, or off the screen
+  };
+  for (const Case& c : cases) {
+    FrameRenderer r;
+    const Written none;
+    render(r, blank(), c.size, {1, 1}, CursorShape::hidden, none);
+    for (const Scroll& s : c.scrolls) r.scroll_up(s.top, s.bottom);
+    EXPECT_EQ(render(r, blank(), c.size, {1, 1}, CursorShape::hidden, none),
+              c.sent + (c.sent.empty() ? "" : "\x1b[H"))
+        << c.scrolls.size() << " from " << c.scrolls[0].top;
+  }
+
+  // What the terminal moved is not sent again: after two scrolls of rows 1 to 24, only
+  // the two blank rows scrolled in.
+  FrameRenderer r;
+  Frame f = blank();
+  Written w;
+  mark_rows(w, 1, 3);
+  for (int row = 1; row <= 3; ++row) put(f, row, 1, static_cast<std::uint8_t>('0' + row));
+  render(r, f, kFull, {1, 1}, CursorShape::hidden, w);
+  Frame g = blank();
+  Written v;
+  mark_rows(v, 1, 1), mark_rows(v, 23, 24);
+  put(g, 1, 1, '3');
+  r.scroll_up(1, 24);
+  r.scroll_up(1, 24);
+  const std::string row(80, ' ');
+  EXPECT_EQ(render(r, g, kFull, {1, 1}, CursorShape::hidden, v),
+            "\x1b[0m\x1b[1;24r\x1b[24H\n\n\x1b[r\x1b[23H\x1b[0;37;40m" + row + "\x1b[24H" + row + "\x1b[H");
 }
 
 TEST(FrameRenderer, CursorShapesAndMoves) {

@@ -4,8 +4,12 @@
 //   pc_test_program draw     coloured cells and glyphs, and its process id; shows each key;
 //                            q ends
 //   pc_test_program start    shows where the cursor stood at the start; q ends
-//   pc_test_program wait MS [read]  a timed wait (0: none); shows whether a key ended it
-//                            and, with "read", the key that the next poll reads; then ends
+//   pc_test_program cells    a few cells over what the terminal shows, nothing cleared; q ends
+//   pc_test_program scroll TOP BOTTOM  X on row 3, column 10, then rows TOP..BOTTOM scroll
+//                            up by one, then Y where the cursor stood at the start; q ends
+//   pc_test_program wait MS [read] [first]  a timed wait (0: none); shows whether a key ended
+//                            it and, with "read", the key that the next poll reads; then
+//                            ends. With "first", a key is read before the wait
 //   pc_test_program report   teletype output at the bottom row, then ends
 //   pc_test_program child    steps aside for `sh -c "$PC_TEST_CHILD"`, takes back, shows the
 //                            cursor it found; q ends
@@ -72,7 +76,28 @@ void start() {
   until_q(2);
 }
 
-void wait(int ms, bool read_after) {
+void cells() {
+  text(2, 2, "XY", 0x1E);
+  pc::set_cursor({2, 4});
+  pc::set_cursor_shape(pc::CursorShape::normal);
+  until_q(10);
+}
+
+void scroll(int top, int bottom) {
+  pc::take();
+  const pc::Position p = pc::cursor_at_start();
+  text(3, 10, "X");
+  pc::scroll_up(top, bottom, 0x07);
+  text(p.row, p.column, "Y");
+  pc::set_cursor(p);
+  until_q(10);
+}
+
+void wait(int ms, bool read_after, bool read_first) {
+  if (read_first) {
+    text(4, 1, "first?");
+    text(4, 1, "first " + show(next_key()));
+  }
   text(1, 1, "waiting");
   pc::flush();
   std::optional<std::chrono::steady_clock::time_point> deadline;
@@ -109,6 +134,12 @@ void child() {
   until_q(4);
 }
 
+bool has_word(int argc, char** argv, const char* word) {
+  for (int i = 3; i < argc; ++i)
+    if (std::strcmp(argv[i], word) == 0) return true;
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -117,8 +148,12 @@ int main(int argc, char** argv) {
     draw();
   else if (mode == "start")
     start();
+  else if (mode == "cells")
+    cells();
+  else if (mode == "scroll" && argc > 3)
+    scroll(std::atoi(argv[2]), std::atoi(argv[3]));
   else if (mode == "wait" && argc > 2)
-    wait(std::atoi(argv[2]), argc > 3 && std::strcmp(argv[3], "read") == 0);
+    wait(std::atoi(argv[2]), has_word(argc, argv, "read"), has_word(argc, argv, "first"));
   else if (mode == "report")
     report();
   else if (mode == "child")

@@ -159,6 +159,64 @@ TEST(PcTerminal, CursorPositionAtStartAndTypeAheadMeanwhile) {
   }
 }
 
+TEST(PcTerminal, WhatTheShellLeftStaysAroundTheProgramsCells) {
+  for (const auto& [rows, columns] : {std::pair{25, 80}, std::pair{30, 100}}) {
+    SCOPED_TRACE(columns);
+    // On the larger terminal also beside and below the PC's screen.
+    const std::string outside = columns > 80 ? "\\033[28;1Hbelow\\033[2;90Hbeside" : "";
+    Terminal t({"/bin/sh", "-c", "printf 'one\\ntwo\\nthree" + outside + "'; exec \"$0\" cells", kProgram},
+               sized(rows, columns));
+    ASSERT_TRUE(t.wait_for_text(2, "tXY")) << t.dump();
+    auto expect_shell_lines = [&] {
+      t.settle();
+      EXPECT_EQ(t.row_text(1).substr(0, 4), "one ") << t.dump();
+      EXPECT_EQ(t.row_text(2).substr(0, 4), "tXY ") << t.dump();
+      EXPECT_EQ(t.row_text(3).substr(0, 6), "three ") << t.dump();
+      if (columns > 80) {
+        EXPECT_EQ(t.row_text(2).substr(89, 6), "beside") << t.dump();
+        EXPECT_EQ(t.row_text(28).substr(0, 5), "below") << t.dump();
+      }
+      EXPECT_EQ(t.cell(2, 2).fg, 14);
+      EXPECT_EQ(t.cell(1, 1).fg, -1);  // the shell's colours
+    };
+    expect_shell_lines();
+    // A resize repaints: the program's cells, and only those.
+    t.resize(rows, columns + 2);
+    expect_shell_lines();
+    t.send("q");
+    EXPECT_EQ(t.wait_exit(), 0);
+  }
+}
+
+TEST(PcTerminal, AScrollOverTheShellsLinesMovesThemOnTheTerminal) {
+  struct Case {
+    const char* top;
+    const char* bottom;
+    std::vector<std::pair<int, std::string>> rows;  // row, its text without trailing blanks
+  };
+  const Case cases[] = {
+      // The console's start with the cursor on the last row: rows 1 to 24 move, row 25 stays.
+      {"1", "24", {{1, "two"}, {2, "three    X"}, {3, ""}, {24, ""}, {25, "lastY"}}},
+      {"1", "25", {{1, "two"}, {2, "three    X"}, {3, ""}, {24, "last"}, {25, "    Y"}}},
+      {"3", "24", {{1, "one"}, {2, "two"}, {3, ""}, {25, "lastY"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.top) + "-" + c.bottom);
+    Terminal t({"/bin/sh", "-c",
+                "printf 'one\\ntwo\\nthree\\n\\033[25;1Hlast'; exec \"$0\" scroll \"$1\" \"$2\"", kProgram,
+                c.top, c.bottom});
+    ASSERT_TRUE(t.wait_for_text(25, "Y")) << t.dump();
+    t.settle();
+    for (const auto& [row, expected] : c.rows) {
+      std::string shown = t.row_text(row);
+      shown.erase(shown.find_last_not_of(' ') + 1);
+      EXPECT_EQ(shown, expected) << "row " << row << "\n" << t.dump();
+    }
+    t.send("q");
+    EXPECT_EQ(t.wait_exit(), 0);
+  }
+}
+
 TEST(PcTerminal, TimedWaitEndsOnAKeyAndLeavesItForTheNextReader) {
   {
     Terminal t = program({"wait", "10000", "read"});
@@ -166,6 +224,26 @@ TEST(PcTerminal, TimedWaitEndsOnAKeyAndLeavesItForTheNextReader) {
     t.send("x");
     ASSERT_TRUE(t.wait_for_text(1, "down")) << t.dump();
     EXPECT_TRUE(t.wait_for_text(2, "next 120 45")) << t.dump();
+    EXPECT_EQ(t.wait_exit(), 0);
+  }
+  struct ReadAlong {
+    const char* typed;
+    const char* next;
+    bool kitty;
+  };
+  for (const ReadAlong& c : {ReadAlong{"ab", "next 98 48", false}, ReadAlong{"a\x1b", "next 27 1", false},
+                             ReadAlong{"ab", "next 98 48", true}}) {
+    // A key read along with the one before it went down before the wait: the wait ends at
+    // once, and the key stays for the next poll.
+    SCOPED_TRACE(std::string(c.next) + (c.kitty ? " kitty" : ""));
+    Terminal t = program({"wait", "0", "read", "first"});
+    if (c.kitty) t.send("\x1b[?0u");  // the protocol's answer, ahead of the terminal's other answers
+    ASSERT_TRUE(t.wait_for_text(4, "first?")) << t.dump();
+    EXPECT_EQ(t.output().find("\x1b[>1u") != std::string::npos, c.kitty);
+    t.send(c.typed);
+    ASSERT_TRUE(t.wait_for_text(4, "first 97 30")) << t.dump();
+    EXPECT_TRUE(t.wait_for_text(1, "down")) << t.dump();
+    EXPECT_TRUE(t.wait_for_text(2, c.next)) << t.dump();
     EXPECT_EQ(t.wait_exit(), 0);
   }
   {
@@ -180,7 +258,8 @@ TEST(PcTerminal, TimedWaitEndsOnAKeyAndLeavesItForTheNextReader) {
     t.send("z");
     ASSERT_TRUE(t.wait_for_text(1, "down")) << t.dump();
     t.send("\r");
-    EXPECT_TRUE(t.wait_for_text(5, "z")) << t.dump();
+    // od shows it on row 5, or on row 6 when the echo of the line end came after the move.
+    EXPECT_TRUE(t.wait_for_text("   z")) << t.dump();
     EXPECT_EQ(t.wait_exit(), 0);
   }
 }
