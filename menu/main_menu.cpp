@@ -140,12 +140,13 @@ void main_menu() {
   console::text_assign(Text{"C:\\"_cp437}, listing_path);
   build_print_job();
 
+  const Text no_key;
   Text menu_key;
   for (;;) {
     draw_menu();
     do {
       console::text_assign(console::key_poll(), menu_key);
-    } while (console::text_length(menu_key) == 0);
+    } while (key_is(menu_key, no_key));
 
     if (key_is(menu_key, Text{"1"_cp437})) {
       change_listing_path();

@@ -26,6 +26,11 @@ struct ReplaceCase {
   std::string after;
 };
 
+// Shown instead of the case's raw bytes where a test is listed or fails.
+void PrintTo(const ReplaceCase& c, std::ostream* out) {
+  *out << c.what;
+}
+
 class ReplaceInFile : public testing::TestWithParam<ReplaceCase> {};
 
 TEST_P(ReplaceInFile, RewritesTheFileInPlace) {
@@ -80,18 +85,26 @@ TEST(ReplaceInFileFailures, RaiseTheirErrorAndLeaveTheFile) {
     const char* directory;
     const char* file_name;
     bool second_channel_taken;
+    bool read_only;
     int code;
+    const char* work_file;  // what replace.tmp holds afterwards, or nullptr when it is not there
   };
   const FailureCase cases[] = {
-      {"directory missing", "fehlt", "text2.tmp", false, 76},
-      {"file missing", ".", "fehlt.tmp", false, 53},
+      {"directory missing", "fehlt", "text2.tmp", false, false, 76, nullptr},
+      {"file missing", ".", "fehlt.tmp", false, false, 53, nullptr},
       // Channel 1 is free and channel 2 taken: the work file cannot be opened on 2.
-      {"work channel already open", ".", "text2.tmp", true, 55},
+      {"work channel already open", ".", "text2.tmp", true, false, 55, nullptr},
+      // Refused at the delete: the new content stays complete in the work file.
+      {"read-only file", ".", "text2.tmp", false, true, 75, "a~~\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempFolder folder;
     write_file(folder / "text2.tmp", "a~\r\n");
+    if (c.read_only)
+      std::filesystem::permissions(folder / "text2.tmp", std::filesystem::perms::owner_read |
+                                                             std::filesystem::perms::group_read |
+                                                             std::filesystem::perms::others_read);
     std::filesystem::current_path(folder.path());
     if (c.second_channel_taken) console::chan_open(Text{"other.txt"}, 2, console::kModeOutput);
 
@@ -105,6 +118,10 @@ TEST(ReplaceInFileFailures, RaiseTheirErrorAndLeaveTheFile) {
 
     EXPECT_EQ(code, c.code);
     EXPECT_EQ(read_file(folder / "text2.tmp"), "a~\r\n");
+    EXPECT_EQ(std::filesystem::exists(folder / "replace.tmp"), c.work_file != nullptr);
+    if (c.work_file) {
+      EXPECT_EQ(read_file(folder / "replace.tmp"), c.work_file);
+    }
   }
 }
 

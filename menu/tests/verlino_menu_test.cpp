@@ -2,6 +2,7 @@
 // lines they run, the path input, the ways out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <string>
@@ -75,6 +76,12 @@ void expect_header(const std::vector<std::string>& lines, const std::string& pat
   EXPECT_EQ(lines[11], "~EC~");
 }
 
+// What the interpreter gets for every build: the listing of the path as DIR is to see it,
+// then the join.
+std::string build_commands(const std::string& dir_path_cp437) {
+  return "dir " + dir_path_cp437 + " /O:GNE  > text2.tmp\ncopy text1.tmp + text2.tmp text3.tmp\n";
+}
+
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
@@ -103,7 +110,15 @@ TEST(VerlinoMenu, FirstScreenCellByCellAndTheJobOfTheRoot) {
   for (std::size_t i = 12; i < job.size(); ++i) body += lower(job[i]) + "\n";
   for (const char* folder : {"usr", "etc", "tmp"})
     EXPECT_NE(body.find(folder), std::string::npos) << folder << body;
-  EXPECT_EQ(session.file_lines("text1.tmp").size(), 12u);
+  const auto header = session.file_lines("text1.tmp");
+  EXPECT_EQ(header.size(), 12u);
+  std::string header_bytes;
+  for (const auto& line : header) header_bytes += line + "\r\n";
+  EXPECT_EQ(menu_test::read_file(session.work() / "text1.tmp"), header_bytes) << "each line ends in CR LF";
+  // The interpreter's join: header, listing, one Ctrl-Z.
+  EXPECT_EQ(menu_test::read_file(session.work() / "text3.tmp"),
+            header_bytes + menu_test::read_file(session.work() / "text2.tmp") + "\x1A");
+  EXPECT_EQ(session.commands(), build_commands("C:\\"));
 
   // Esc, no key: the farewell goes after its second, the job files with it.
   terminal.send("\x1b");
@@ -129,23 +144,27 @@ TEST(VerlinoMenu, KeysRunTheirCommandLinesAndOtherKeysOnlyRedraw) {
     const char* what;
     std::string keys;
     std::string logged;
+    std::string command;  // as the interpreter gets it
   };
   const KeyCase cases[] = {
-      {"2", "2", "mutari"},
-      {"3", "3", "zanview text3.tmp"},
-      {"Enter", "\r", "zanprint text3.tmp"},
-      {"F1", "\x1bOP", "zanview anleit.txt"},
-      {"F2", "\x1bOQ", "zanprint anleit.txt"},
-      {"F1 in CSI form", "\x1b[11~", "zanview anleit.txt"},
-      {"keypad 2", "\x1bOr", "mutari"},
-      {"keypad 3", "\x1bOs", "zanview text3.tmp"},
-      {"keypad Enter", "\x1bOM", "zanprint text3.tmp"},
+      {"2", "2", "mutari", "mutari.exe"},
+      {"3", "3", "zanview text3.tmp", "zanview.exe text3.tmp"},
+      {"Enter", "\r", "zanprint text3.tmp", "zanprint.exe text3.tmp"},
+      {"F1", "\x1bOP", "zanview anleit.txt", "zanview.exe anleit.txt"},
+      {"F2", "\x1bOQ", "zanprint anleit.txt", "zanprint.exe anleit.txt"},
+      {"F1 in CSI form", "\x1b[11~", "zanview anleit.txt", "zanview.exe anleit.txt"},
+      {"keypad 2", "\x1bOr", "mutari", "mutari.exe"},
+      {"keypad 3", "\x1bOs", "zanview text3.tmp", "zanview.exe text3.tmp"},
+      {"keypad Enter", "\x1bOM", "zanprint text3.tmp", "zanprint.exe text3.tmp"},
   };
   std::string log;
+  std::string commands = build_commands("C:\\");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     log += c.logged + "\n";
+    commands += c.command + "\n";
     ASSERT_TRUE(session.run_stand_in(idle + c.keys, log)) << "log:\n" << session.log() << terminal.dump();
+    EXPECT_EQ(session.commands(), commands);
     EXPECT_TRUE(expected_menu("C:\\").matches(terminal));
     EXPECT_FALSE(terminal.cursor().visible);
   }
@@ -168,30 +187,39 @@ TEST(VerlinoMenu, PathInput) {
   const std::string path57 = "C:\\" + std::string(54, 'p');
   const std::string path58 = "C:\\" + std::string(55, 'q');
   const std::string path100 = "C:\\" + std::string(97, 'r');
+  // 98 bytes with a redirection: quoted, the listing command has exactly 124.
+  const std::string redirect98 = std::string(87, 'v') + " >owned.txt";
   struct PathCase {
     const char* what;
     std::string typed;
-    std::string stored;  // UTF-8; ASCII here but for the umlaut case
-    const char* listed;  // a name that the listing shows, lower case, or nullptr
+    std::string stored;    // UTF-8; ASCII here but for the umlaut case
+    const char* listed;    // a name that the listing shows, lower case, or nullptr
+    std::string dir_path;  // the path as DIR gets it; empty: as stored
   };
   const PathCase cases[] = {
-      {"empty line: the current folder", "", "", "text1.tmp"},
-      {"57 characters still in row 6", path57, path57, nullptr},
-      {"58 characters from row 7", path58, path58, nullptr},
-      {"100 characters: a command of 124 bytes", path100, path100, nullptr},
-      {"quoted, blanks kept, quotes dropped", "  \"Mein Ordner\"  ", "Mein Ordner", nullptr},
-      {"blanks around an unquoted path dropped", "   C:\\   ", "C:\\", "usr"},
-      {"a comma is refused, then a good line", "C:\\A,B\rC:\\", "C:\\", "usr"},
+      {"empty line: the current folder", "", "", "text1.tmp", ""},
+      {"57 characters still in row 6", path57, path57, nullptr, ""},
+      {"58 characters from row 7", path58, path58, nullptr, ""},
+      {"100 characters: a command of 124 bytes", path100, path100, nullptr, ""},
+      {"quoted, blanks kept, quotes dropped", "  \"Mein Ordner\"  ", "Mein Ordner", nullptr, ""},
+      {"blanks around an unquoted path dropped", "   C:\\   ", "C:\\", "usr", ""},
+      {"a comma is refused, then a good line", "C:\\A,B\rC:\\", "C:\\", "usr", ""},
       {"Ctrl+T twice before Enter; the listing's tilde doubled",
        "\x14\x14"
        "Akten",
-       "Akten", "a~~b.txt"},
-      {"a tilde in the path stays single in the header", "C:\\~x", "C:\\~x", nullptr},
-      {"an umlaut", "C:\\Grüße", "C:\\Grüße", nullptr},
-      {"a redirection only names a path", "Mein Ordner >owned.txt", "Mein Ordner >owned.txt", nullptr},
-      {"a pipe only names a path", "C:\\ | zanprint.exe text1.tmp", "C:\\ | zanprint.exe text1.tmp", nullptr},
-      {"a quote cannot end the quoting", "x\" >owned.txt \"", "x\" >owned.txt \"", nullptr},
-      {"an input redirection only names a path", "<text1.tmp", "<text1.tmp", nullptr},
+       "Akten", "a~~b.txt", ""},
+      {"a tilde in the path stays single in the header", "C:\\~x", "C:\\~x", nullptr, ""},
+      {"an umlaut", "C:\\Grüße", "C:\\Grüße", nullptr, ""},
+      {"a redirection only names a path", "Mein Ordner >owned.txt", "Mein Ordner >owned.txt", nullptr,
+       "\"Mein Ordner >owned.txt\""},
+      {"an appending redirection only names a path", "C:\\ >>owned.txt", "C:\\ >>owned.txt", nullptr,
+       "\"C:\\ >>owned.txt\""},
+      {"a pipe only names a path", "C:\\ | zanprint.exe text1.tmp", "C:\\ | zanprint.exe text1.tmp", nullptr,
+       "\"C:\\ | zanprint.exe text1.tmp\""},
+      {"a quote cannot end the quoting", "x\" >owned.txt \"", "x\" >owned.txt \"", nullptr,
+       "\"x\"\" >owned.txt \"\"\""},
+      {"an input redirection only names a path", "<text1.tmp", "<text1.tmp", nullptr, "\"<text1.tmp\""},
+      {"quoted up to the bound of 124 bytes", redirect98, redirect98, nullptr, "\"" + redirect98 + "\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -219,6 +247,9 @@ TEST(VerlinoMenu, PathInput) {
     EXPECT_TRUE(terminal.cursor().visible) << "visible from the first path input on";
 
     const std::string stored = cp437::from_utf8(c.stored);
+    const std::string built = build_commands(c.dir_path.empty() ? stored : c.dir_path);
+    const std::string commands = session.commands();
+    EXPECT_TRUE(commands.ends_with(built)) << commands;
     expect_header(session.file_lines("text1.tmp"), stored);
     const auto job = session.file_lines("text3.tmp");
     expect_header(job, stored);
@@ -238,24 +269,39 @@ TEST(VerlinoMenu, PathInput) {
 // The ways out that leave the job files: a break and a run-time error, each with its
 // report and the prompt for a key, then exit code 0.
 TEST(VerlinoMenu, BreaksAndErrorsEndWithReportAndKeepTheJob) {
+  const std::string path101 = "C:\\" + std::string(98, 's');
+  // 99 bytes with a redirection: quoted, the listing command would have 125.
+  const std::string redirect99 = std::string(88, 'v') + " >owned.txt";
   struct EndCase {
     const char* what;
     std::string keys;
     const char* report;
+    const char* removed_first;      // a job file taken away before the keys, or nullptr
+    std::string header_path;        // the path that text1.tmp names at the end
+    std::string commands;           // what the interpreter got after the start's build
+    std::vector<std::string> kept;  // the job files left at the end
   };
+  const std::vector<std::string> all = {"text1.tmp", "text2.tmp", "text3.tmp"};
   const EndCase cases[] = {
-      {"Ctrl+C while typing", "1abc\x03", "*Unterbrochen*"},
+      {"Ctrl+C while typing", "1abc\x03", "*Unterbrochen*", nullptr, "C:\\", "", all},
       {"key line still on at the next draw",
        "1\x14"
        "C:\\\r",
-       "Unzulässiger Funktionsaufruf"},
-      {"a path of 101 characters", "1C:\\" + std::string(98, 's') + "\r", "Unzulässiger Funktionsaufruf"},
+       "Unzulässiger Funktionsaufruf", nullptr, "C:\\", build_commands("C:\\"), all},
+      // The header is written before the command is refused.
+      {"a path of 101 characters", "1" + path101 + "\r", "Unzulässiger Funktionsaufruf", nullptr, path101, "",
+       all},
+      {"a quoted path beyond the bound", "1" + redirect99 + "\r", "Unzulässiger Funktionsaufruf", nullptr,
+       redirect99, "", all},
+      // The clean-up stops at the missing file; the one after it stays.
+      {"a job file gone before Esc", "\x1b", "Datei nicht gefunden", "text2.tmp", "C:\\", "", {"text3.tmp"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     VerlinoSession session;
     auto& terminal = session.terminal();
     ASSERT_TRUE(session.menu_waiting()) << terminal.dump();
+    if (c.removed_first) std::filesystem::remove(session.work() / c.removed_first);
     terminal.send(c.keys);
     ASSERT_TRUE(terminal.wait_for_text(c.report)) << terminal.dump();
     ASSERT_TRUE(terminal.wait_for_text("Beliebige Taste zum Fortsetzen drücken")) << terminal.dump();
@@ -267,8 +313,15 @@ TEST(VerlinoMenu, BreaksAndErrorsEndWithReportAndKeepTheJob) {
       exit_code = terminal.wait_exit(200ms);
     }
     EXPECT_EQ(exit_code, 0);
-    for (const char* name : {"text1.tmp", "text2.tmp", "text3.tmp"})
-      EXPECT_TRUE(std::filesystem::exists(session.work() / name)) << name;
+    EXPECT_EQ(session.commands(), build_commands("C:\\") + c.commands);
+    for (const auto& name : all) {
+      const bool kept = std::find(c.kept.begin(), c.kept.end(), name) != c.kept.end();
+      EXPECT_EQ(std::filesystem::exists(session.work() / name), kept) << name;
+    }
+    if (std::filesystem::exists(session.work() / "text1.tmp")) {
+      EXPECT_EQ(session.file_lines("text1.tmp").at(2), "~G~Inhalt des Verzeichnisses  " + c.header_path);
+    }
+    EXPECT_FALSE(std::filesystem::exists(session.work() / "owned.txt"));
   }
 }
 
@@ -276,8 +329,11 @@ TEST(VerlinoMenu, BreaksAndErrorsEndWithReportAndKeepTheJob) {
 // it goes to the shell that started verlino.
 TEST(VerlinoMenu, FarewellLeavesTheKeyToTheShell) {
   // The shell takes one byte as it stands in the terminal's queue, without a line end.
-  VerlinoSession session(
-      {"/bin/sh", "-c", "\"$VERLINO\"; rc=$?; k=$(dd bs=1 count=1 2>/dev/null); echo \"shell: $k rc=$rc\""});
+  // verlino runs here as a user starts it, with no COMSPEC: the interpreter beside it.
+  const std::string shell =
+      "unset COMSPEC; \"$VERLINO\"; rc=$?; "
+      "k=$(dd bs=1 count=1 2>/dev/null); echo \"shell: $k rc=$rc\"";
+  VerlinoSession session({"/bin/sh", "-c", shell});
   auto& terminal = session.terminal();
   ASSERT_TRUE(session.menu_waiting()) << terminal.dump();
   terminal.send("1C:\\\r");
@@ -307,6 +363,7 @@ TEST(VerlinoMenu, FarewellLeavesTheKeyToTheShell) {
   EXPECT_EQ(terminal.wait_exit(10s), 0);
   for (const char* name : {"text1.tmp", "text2.tmp", "text3.tmp"})
     EXPECT_FALSE(std::filesystem::exists(session.work() / name)) << name;
+  EXPECT_EQ(session.commands(), "");
   // The farewell stays on the screen above the shell's line.
   for (const int row : {8, 10}) EXPECT_NE(terminal.cell(row, 8).ch, ' ') << "row " << row;
   EXPECT_TRUE(terminal.row_text(14).starts_with(std::string(31, ' ') + "..... und Tschüß"))

@@ -37,13 +37,19 @@ class VerlinoSession {
                              "'\necho " + kStandInMark + "\n");
       std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     }
+    // The interpreter that verlino starts records each command line exactly, byte for
+    // byte, and hands it on to the real one.
+    const auto interpreter = folder_ / "bin" / "recording-interpreter";
+    write_file(interpreter, "#!/bin/sh\nprintf '%s\\n' \"$2\" >> '" + commands_path().string() + "'\nexec '" +
+                                VERLINO_BIN_DIR + "/command.com' \"$@\"\n");
+    std::filesystem::permissions(interpreter, std::filesystem::perms::owner_all);
     pty_test::Options options;
     options.cwd = work().string();
     const char* path = std::getenv("PATH");
     options.env = {
         "PATH=" + (folder_ / "bin").string() + ":" + VERLINO_BIN_DIR + ":" + (path ? path : "/usr/bin:/bin"),
-        std::string("VERLINO=") + VERLINO_PATH};
-    options.unset_env = {"COMSPEC", "COLORTERM", "LPDEST", "PRINTER"};
+        std::string("VERLINO=") + VERLINO_PATH, "COMSPEC=" + interpreter.string()};
+    options.unset_env = {"COLORTERM", "LPDEST", "PRINTER"};
     if (argv.empty()) argv = {VERLINO_PATH};
     terminal_ = std::make_unique<pty_test::Terminal>(argv, options);
   }
@@ -52,6 +58,9 @@ class VerlinoSession {
   std::filesystem::path work() const { return folder_ / "work"; }
   std::filesystem::path log_path() const { return folder_ / "log"; }
   std::string log() const { return read_file(log_path()); }
+  // The command lines handed to the interpreter so far, one a line, as CP437 bytes.
+  std::filesystem::path commands_path() const { return folder_ / "commands"; }
+  std::string commands() const { return read_file(commands_path()); }
 
   // The menu stands complete and waits for a key: the F2 line is drawn and the cursor
   // waits behind it.
