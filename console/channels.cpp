@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "console/detail/channel_table.h"
+#include "console/detail/error_numbers.h"
 #include "console/detail/file_errors.h"
 #include "console/detail/output_route.h"
 #include "console/program.h"
@@ -22,19 +23,6 @@
 namespace console {
 
 namespace {
-
-constexpr ErrorCode kIllegalCall = 5;
-constexpr ErrorCode kNoRoomForText = 14;
-constexpr ErrorCode kBadNameOrNumber = 52;
-constexpr ErrorCode kFileNotFound = 53;
-constexpr ErrorCode kBadFileMode = 54;
-constexpr ErrorCode kAlreadyOpen = 55;
-constexpr ErrorCode kDiskFull = 61;
-constexpr ErrorCode kInputPastEnd = 62;
-constexpr ErrorCode kBadFileName = 64;
-constexpr ErrorCode kTooManyFiles = 67;
-constexpr ErrorCode kDeviceUnavailable = 68;
-constexpr ErrorCode kPathNotFound = 76;
 
 constexpr int kChannels = 255;
 constexpr std::size_t kBufferSize = 512;
@@ -58,6 +46,15 @@ bool closing_at_end = false;
 
 Channel* open_channel(int channel) {
   return channel >= 1 && channel <= kChannels ? table[static_cast<std::size_t>(channel)].get() : nullptr;
+}
+
+// An open channel of the mode that the operation needs: 52 when it is not open (or the
+// number lies outside 1 to 255), `wrong_mode` when it is open in the other mode.
+Channel& channel_in_mode(int channel, int mode, ErrorCode wrong_mode) {
+  Channel* ch = open_channel(channel);
+  if (ch == nullptr) run_error(kBadNameOrNumber);
+  if (ch->mode != mode) run_error(wrong_mode);
+  return *ch;
 }
 
 void raise_refusal(dos::Error e, const Channel& ch) {
@@ -183,9 +180,7 @@ void open_output(const dos::Path& path, Channel& ch) {
 namespace detail {
 
 void chan_select_output(int channel) {
-  const Channel* ch = open_channel(channel);
-  if (ch == nullptr) run_error(kBadNameOrNumber);
-  if (ch->mode != kModeOutput) run_error(kBadFileMode);
+  channel_in_mode(channel, kModeOutput, kBadFileMode);
   selected_output = channel;
 }
 
@@ -194,14 +189,12 @@ int take_selected_output() {
 }
 
 void channel_write(int channel, std::string_view bytes) {
-  Channel* ch = open_channel(channel);
-  if (ch == nullptr) run_error(kBadNameOrNumber);
-  if (ch->mode != kModeOutput) run_error(kBadFileMode);
+  Channel& ch = channel_in_mode(channel, kModeOutput, kBadFileMode);
   while (!bytes.empty()) {
-    if (ch->count == kBufferSize) write_out(*ch);
-    const std::size_t take = std::min(bytes.size(), kBufferSize - ch->count);
-    std::memcpy(ch->buffer.data() + ch->count, bytes.data(), take);
-    ch->count += take;
+    if (ch.count == kBufferSize) write_out(ch);
+    const std::size_t take = std::min(bytes.size(), kBufferSize - ch.count);
+    std::memcpy(ch.buffer.data() + ch.count, bytes.data(), take);
+    ch.count += take;
     bytes.remove_prefix(take);
   }
 }
@@ -226,13 +219,7 @@ int chan_next_free() {
 void chan_open(const Text& name, int channel, int mode) {
   OperationEntry entry{__builtin_return_address(0)};
   if (name.empty()) run_error(kBadNameOrNumber);
-  dos::Path path;
-  switch (dos::resolve(name.bytes(), path)) {
-    case dos::Error::none: break;
-    case dos::Error::invalid_drive: run_error(kDeviceUnavailable);
-    case dos::Error::path_not_found: run_error(kPathNotFound);
-    default: run_error(kBadFileName);
-  }
+  dos::Path path = detail::resolved_name(name, kPathNotFound);
   if (dos::has_wildcards(name.bytes())) run_error(kBadFileName);
   if (channel < 1 || channel > kChannels) run_error(kBadNameOrNumber);
   if (table[static_cast<std::size_t>(channel)]) run_error(kAlreadyOpen);
@@ -262,19 +249,13 @@ void chan_print_line(int channel, const Text& text) {
 
 void chan_read_line(int channel, Text& variable) {
   OperationEntry entry{__builtin_return_address(0)};
-  Channel* ch = open_channel(channel);
-  if (ch == nullptr) run_error(kBadNameOrNumber);
-  if (ch->mode != kModeInput) run_error(kInputPastEnd);
-  const std::string line = read_line(*ch);
+  const std::string line = read_line(channel_in_mode(channel, kModeInput, kInputPastEnd));
   variable = Text{line};
 }
 
 std::int16_t chan_at_end(int channel) {
   OperationEntry entry{__builtin_return_address(0)};
-  Channel* ch = open_channel(channel);
-  if (ch == nullptr) run_error(kBadNameOrNumber);
-  if (ch->mode != kModeInput) run_error(kBadFileMode);
-  return peek(*ch) == kEnd ? kTrue : kFalse;
+  return peek(channel_in_mode(channel, kModeInput, kBadFileMode)) == kEnd ? kTrue : kFalse;
 }
 
 void chan_close(std::initializer_list<int> channels) {

@@ -6,6 +6,7 @@
 
 #include "console/channels.h"
 #include "console/detail/channel_table.h"
+#include "console/detail/error_numbers.h"
 #include "console/detail/file_errors.h"
 #include "console/run_error.h"
 #include "platform/dos/path.h"
@@ -14,31 +15,9 @@ namespace console {
 
 namespace {
 
-constexpr ErrorCode kIllegalCall = 5;
-constexpr ErrorCode kFileNotFound = 53;
-constexpr ErrorCode kAlreadyOpen = 55;
-constexpr ErrorCode kFileExists = 58;
-constexpr ErrorCode kBadFileName = 64;
-constexpr ErrorCode kDeviceUnavailable = 68;
-constexpr ErrorCode kRenameAcrossDrives = 74;
-constexpr ErrorCode kAccessError = 75;
-constexpr ErrorCode kPathNotFound = 76;
-
-// Resolves a name as the file operations need it; `missing_directory` is what a working
-// directory that no longer exists raises.
-dos::Path resolved(const Text& name, ErrorCode missing_directory) {
-  dos::Path path;
-  switch (dos::resolve(name.bytes(), path)) {
-    case dos::Error::none: return path;
-    case dos::Error::invalid_drive: run_error(kDeviceUnavailable);
-    case dos::Error::path_not_found: run_error(missing_directory);
-    default: run_error(kBadFileName);
-  }
-}
-
 // A name for file_rename: no wildcards, and not a file that a channel holds open.
 dos::Path rename_operand(const Text& name) {
-  const dos::Path path = resolved(name, kPathNotFound);
+  const dos::Path path = detail::resolved_name(name, kPathNotFound);
   if (dos::has_wildcards(name.bytes())) run_error(kBadFileName);
   if (detail::channel_holds(path)) run_error(kAlreadyOpen);
   return path;
@@ -48,7 +27,7 @@ dos::Path rename_operand(const Text& name) {
 
 void file_delete(const Text& name) {
   OperationEntry entry{__builtin_return_address(0)};
-  const dos::Path pattern = resolved(name, kFileNotFound);
+  const dos::Path pattern = detail::resolved_name(name, kFileNotFound);
   std::vector<dos::Found> found;
   switch (const dos::Error e = dos::find_entries(pattern, found)) {
     case dos::Error::none: break;

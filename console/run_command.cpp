@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "console/detail/error_numbers.h"
 #include "console/detail/screen_handover.h"
 #include "console/run_error.h"
 #include "platform/cp437/cp437.h"
@@ -17,9 +18,6 @@
 namespace console {
 
 namespace {
-
-constexpr ErrorCode kIllegalCall = 5;
-constexpr ErrorCode kOutOfMemory = 7;
 
 // DOS's command tail holds at most 127 bytes: "/C " and the command.
 constexpr int kLongestCommand = 124;

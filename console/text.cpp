@@ -2,16 +2,10 @@
 
 #include <new>
 
+#include "console/detail/error_numbers.h"
 #include "console/run_error.h"
 
 namespace console {
-
-namespace {
-
-constexpr ErrorCode kIllegalCall = 5;
-constexpr ErrorCode kNoRoomForText = 14;
-
-}  // namespace
 
 Text::Text(std::string_view cp437_bytes) {
   OperationEntry entry{__builtin_return_address(0)};

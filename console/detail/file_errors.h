@@ -1,8 +1,11 @@
 // Internal to the console: how DOS's reports on files become run-time errors.
 #pragma once
 
+#include "console/detail/error_numbers.h"
 #include "console/run_error.h"
+#include "console/text.h"
 #include "platform/dos/errors.h"
+#include "platform/dos/path.h"
 
 namespace console::detail {
 
@@ -11,13 +14,13 @@ namespace console::detail {
 inline ErrorCode critical_error(dos::Error e, bool device) {
   switch (e) {
     case dos::Error::critical_sharing:
-    case dos::Error::critical_write_protected: return 70;
-    case dos::Error::critical_bad_unit: return 68;
-    case dos::Error::critical_out_of_paper: return 27;
-    case dos::Error::critical_write_fault: return 25;
-    case dos::Error::critical_not_ready: return device ? 24 : 71;
-    case dos::Error::critical_unknown_media: return device ? 57 : 72;
-    default: return 57;
+    case dos::Error::critical_write_protected: return kAccessNotAllowed;
+    case dos::Error::critical_bad_unit: return kDeviceUnavailable;
+    case dos::Error::critical_out_of_paper: return kOutOfPaper;
+    case dos::Error::critical_write_fault: return kDeviceFault;
+    case dos::Error::critical_not_ready: return device ? kDeviceTimeout : kDiskNotReady;
+    case dos::Error::critical_unknown_media: return device ? kDeviceIoError : kMediumError;
+    default: return kDeviceIoError;
   }
 }
 
@@ -25,8 +28,21 @@ inline ErrorCode critical_error(dos::Error e, bool device) {
 // critical-error table for a failing device, 75 for any other refusal.
 inline ErrorCode refusal_error(dos::Error e, bool device) {
   if (dos::is_critical(e)) return critical_error(e, device);
-  if (e == dos::Error::sharing_violation || e == dos::Error::lock_violation) return 70;
-  return 75;
+  if (e == dos::Error::sharing_violation || e == dos::Error::lock_violation) return kAccessNotAllowed;
+  return kAccessError;
+}
+
+// Resolves a name where a file is opened, deleted or renamed: an unknown drive raises 68,
+// a forbidden character 64, and a working directory that no longer exists
+// `missing_directory`.
+inline dos::Path resolved_name(const Text& name, ErrorCode missing_directory) {
+  dos::Path path;
+  switch (dos::resolve(name.bytes(), path)) {
+    case dos::Error::none: return path;
+    case dos::Error::invalid_drive: run_error(kDeviceUnavailable);
+    case dos::Error::path_not_found: run_error(missing_directory);
+    default: run_error(kBadFileName);
+  }
 }
 
 }  // namespace console::detail

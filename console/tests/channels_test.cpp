@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "console/detail/file_errors.h"
 #include "console/detail/output_route.h"
 #include "console/tests/channels_support.h"
 
@@ -293,6 +294,30 @@ TEST_F(ChannelsTest, DeviceFailuresRaiseTheCriticalErrors) {
   EXPECT_EQ(raised([] { chan_open(Text{"schlaf"}, 1, kModeOutput); }), 70);
   kill(sleeper, SIGKILL);
   waitpid(sleeper, nullptr, 0);
+}
+
+TEST(CriticalErrors, FollowTheTableOfDiskAndDevice) {
+  struct Case {
+    dos::Error report;
+    int on_disk, on_device;
+  };
+  const std::vector<Case> cases = {
+      {dos::Error::critical_sharing, 70, 70},         {dos::Error::critical_write_protected, 70, 70},
+      {dos::Error::critical_bad_unit, 68, 68},        {dos::Error::critical_out_of_paper, 27, 27},
+      {dos::Error::critical_write_fault, 25, 25},     {dos::Error::critical_not_ready, 71, 24},
+      {dos::Error::critical_unknown_media, 72, 57},   {dos::Error::critical_read_fault, 57, 57},
+      {dos::Error::critical_general_failure, 57, 57},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.report));
+    EXPECT_EQ(detail::critical_error(c.report, false), c.on_disk);
+    EXPECT_EQ(detail::critical_error(c.report, true), c.on_device);
+    // A refusal that is a critical error takes the table too, not 75.
+    EXPECT_EQ(detail::refusal_error(c.report, true), c.on_device);
+  }
+  EXPECT_EQ(detail::refusal_error(dos::Error::sharing_violation, false), 70);
+  EXPECT_EQ(detail::refusal_error(dos::Error::lock_violation, false), 70);
+  EXPECT_EQ(detail::refusal_error(dos::Error::access_denied, false), 75);
 }
 
 TEST_F(ChannelsTest, AWriteProtectedMediumIsRefused) {

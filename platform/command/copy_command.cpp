@@ -107,11 +107,6 @@ void report_copied(int count) {
   say(number + std::string{message::kFilesCopied});
 }
 
-bool is_directory(const std::string& host) {
-  struct stat st;
-  return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 struct Source {
   dos::Found found;
   std::optional<Mode> mode;

@@ -1,6 +1,4 @@
 // DIR: the listing of a directory, or of the names in it that a pattern matches.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -15,11 +13,6 @@
 namespace command {
 
 namespace {
-
-bool is_directory(const std::string& host) {
-  struct stat st;
-  return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 struct Request {
   std::string name;  // the path typed, empty for the current directory
@@ -88,6 +81,8 @@ int dir_command(const Simple& command) {
     for (dos::Entry& entry : entries) {
       const bool dot_entry = entry.name == "." || entry.name == "..";
       if (dot_entry && root) continue;  // a root directory has neither
+      // Hidden files (a leading ".") are not listed, as DOS's DIR left hidden files out.
+      if (!dot_entry && entry.host_name.front() == '.') continue;
       if (dos::matches(pattern, entry.name)) shown.push_back(std::move(entry));
     }
   }

@@ -82,10 +82,7 @@ int del_command(const Simple& command) {
   if (!names_of(command, names, 1, 1)) return 1;
   std::string name = names[0];
   dos::Path named;
-  if (dos::resolve(name, named) == dos::Error::none) {
-    struct stat st;
-    if (stat(named.host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) name += "\\*.*";
-  }
+  if (dos::resolve(name, named) == dos::Error::none && is_directory(named.host)) name += "\\*.*";
   std::string folder, last;
   split_last(name, folder, last);
   if (last == "*.*" || last == "*") {
@@ -136,26 +133,28 @@ int ren_command(const Simple& command) {
   return 0;
 }
 
-int md_command(const Simple& command) {
+namespace {
+
+// MD and RD: one directory made or removed, and one message for every failure, as DOS has it.
+int on_directory(const Simple& command, dos::Error (*operation)(const dos::Path&), std::string_view failure) {
   std::vector<std::string> names;
   if (!names_of(command, names, 1, 1)) return 1;
   dos::Path path;
-  if (dos::resolve(names[0], path) != dos::Error::none || dos::make_directory(path) != dos::Error::none) {
-    complain(message::kCannotMakeDirectory);
+  if (dos::resolve(names[0], path) != dos::Error::none || operation(path) != dos::Error::none) {
+    complain(failure);
     return 1;
   }
   return 0;
 }
 
+}  // namespace
+
+int md_command(const Simple& command) {
+  return on_directory(command, dos::make_directory, message::kCannotMakeDirectory);
+}
+
 int rd_command(const Simple& command) {
-  std::vector<std::string> names;
-  if (!names_of(command, names, 1, 1)) return 1;
-  dos::Path path;
-  if (dos::resolve(names[0], path) != dos::Error::none || dos::remove_directory(path) != dos::Error::none) {
-    complain(message::kCannotRemoveDirectory);
-    return 1;
-  }
-  return 0;
+  return on_directory(command, dos::remove_directory, message::kCannotRemoveDirectory);
 }
 
 int cd_command(const Simple& command) {

@@ -25,12 +25,6 @@ bool splits_name(std::string_view upper_name) {
   return find_internal(upper_name) != nullptr;
 }
 
-std::string upper(std::string_view text) {
-  std::string out;
-  for (char c : text) out += dos::upper_case(c);
-  return out;
-}
-
 int run_program(const Simple& command) {
   const std::string host = find_program(command.words[0].text);
   if (host.empty()) {
@@ -54,7 +48,7 @@ int run_simple(const Simple& command, bool& exit_requested) {
   if (command.words.empty()) return 0;  // "> NAME" alone creates the file
   const Word& name = command.words[0];
   if (!name.has_quotes) {
-    const std::string upper_name = upper(name.text);
+    const std::string upper_name = dos::upper_case(name.text);
     // "X:" changes the current drive, of which there is one unless others are mapped.
     if (upper_name.size() == 2 && upper_name[1] == ':' && command.words.size() == 1) {
       dos::Path probe;

@@ -1,5 +1,7 @@
 #include "platform/command/names.h"
 
+#include <sys/stat.h>
+
 #include "platform/command/messages.h"
 
 namespace command {
@@ -33,8 +35,13 @@ dos::Error find_matches(std::string_view name, bool files_only, std::vector<dos:
   if (const dos::Error e = dos::find_entries(pattern, found); e != dos::Error::none)
     return e == dos::Error::file_not_found ? dos::missing_name(pattern) : e;
   for (dos::Found& f : found)
-    if (!files_only || !f.entry.directory) out.push_back(std::move(f));
+    if (!files_only || !(f.entry.directory || f.hidden || f.system)) out.push_back(std::move(f));
   return out.empty() ? dos::Error::file_not_found : dos::Error::none;
+}
+
+bool is_directory(const std::string& host_path) {
+  struct stat st;
+  return stat(host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::string_view error_message(dos::Error e) {

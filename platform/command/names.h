@@ -22,9 +22,14 @@ dos::Path inside(const dos::Path& folder, const dos::Entry& entry);
 
 // What `name` names: without wildcards the one file or directory, with wildcards every
 // entry of its folder whose name matches. Nothing found is file_not_found, or
-// path_not_found when the folder is missing. `files_only` leaves directories out, as
-// COPY and DEL do.
+// path_not_found when the folder is missing. `files_only` takes files with normal
+// attributes only, as COPY and DEL do: directories, hidden files (a leading ".") and
+// system files (devices, pipes, dangling links) are left out, so that "DEL *.*" spares
+// them as DOS spared its hidden and system files.
 dos::Error find_matches(std::string_view name, bool files_only, std::vector<dos::Found>& out);
+
+// Whether a host path is a directory (or a link to one).
+bool is_directory(const std::string& host_path);
 
 // The interpreter's message for a DOS error.
 std::string_view error_message(dos::Error e);

@@ -111,9 +111,7 @@ std::size_t split_point(const Word& word, bool (*splits_name)(std::string_view))
   if (word.has_quotes || splits_name == nullptr) return 0;
   const auto at = word.text.find_first_of("./\\");
   if (at == std::string::npos || at == 0) return 0;
-  std::string upper;
-  for (char c : word.text.substr(0, at)) upper += dos::upper_case(c);
-  return splits_name(upper) ? at : 0;
+  return splits_name(dos::upper_case(std::string_view{word.text}.substr(0, at))) ? at : 0;
 }
 
 }  // namespace

@@ -23,8 +23,7 @@ std::vector<std::string> candidates(std::string_view name) {
     const std::string plain{name};
     return {plain + ".COM", plain + ".EXE", plain};
   }
-  std::string extension;
-  for (char c : name.substr(dot + 1)) extension += dos::upper_case(c);
+  const std::string extension = dos::upper_case(name.substr(dot + 1));
   if (extension == "EXE" || extension == "COM") return {std::string{name}, std::string{name.substr(0, dot)}};
   return {std::string{name}};
 }

@@ -14,8 +14,7 @@ namespace command {
 namespace {
 
 bool is_null_device(const std::string& name) {
-  std::string upper;
-  for (char c : name) upper += dos::upper_case(c);
+  const std::string upper = dos::upper_case(name);
   return upper == "NUL" || upper == "NUL:";
 }
 

@@ -16,12 +16,6 @@ namespace {
 
 bool echo_on = true;
 
-std::string upper(std::string_view text) {
-  std::string out;
-  for (char c : text) out += dos::upper_case(c);
-  return out;
-}
-
 }  // namespace
 
 bool echo_is_on() {
@@ -36,7 +30,7 @@ int echo_command(const Simple& command) {
     say(text);
     return 0;
   }
-  const std::string word = upper(text);
+  const std::string word = dos::upper_case(text);
   if (word == "ON" || word == "OFF") {
     echo_on = word == "ON";
     return 0;
@@ -74,7 +68,7 @@ int set_command(const Simple& command) {
     return 1;
   }
   // DOS keeps variable names in upper case; the value stays as typed.
-  const std::string name = cp437::to_utf8_text(upper(text.substr(0, equals)));
+  const std::string name = cp437::to_utf8_text(dos::upper_case(text.substr(0, equals)));
   const std::string value = cp437::to_utf8_text(text.substr(equals + 1));
   const int result = value.empty() ? unsetenv(name.c_str()) : setenv(name.c_str(), value.c_str(), 1);
   if (result != 0) {

@@ -37,7 +37,9 @@ enum class Error : int {
   critical_sharing = 0x10D,
 };
 
-constexpr bool is_critical(Error e) { return static_cast<int>(e) >= 0x100; }
+constexpr bool is_critical(Error e) {
+  return static_cast<int>(e) >= 0x100;
+}
 
 // The host's errno as DOS would report it. EIO, ENXIO and EROFS become critical errors.
 Error from_errno(int host_errno);

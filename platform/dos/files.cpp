@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/dos/detail/host_directory.h"
+
 namespace dos {
 
 namespace {
@@ -26,11 +28,6 @@ bool read_only_mode(mode_t mode) {
 Error error_for(int host_errno, const Path& path) {
   const Error e = from_errno(host_errno);
   return e == Error::file_not_found ? missing_name(path) : e;
-}
-
-std::string parent_of(const std::string& host) {
-  const std::size_t slash = host.rfind('/');
-  return slash == 0 || slash == std::string::npos ? "/" : host.substr(0, slash);
 }
 
 std::string last_name(const std::string& path, char separator) {
@@ -187,7 +184,7 @@ Error remove_directory(const Path& path) {
 Error find_entries(const Path& pattern, std::vector<Found>& out) {
   out.clear();
   if (pattern.host == "/") return Error::file_not_found;
-  const std::string directory = parent_of(pattern.host);
+  const std::string directory = detail::parent_directory(pattern.host);
   const std::string wanted_host = last_name(pattern.host, '/');
   const std::string wanted_dos = last_name(pattern.dos, '\\');
   const std::string dos_directory = pattern.dos.substr(0, pattern.dos.size() - wanted_dos.size());

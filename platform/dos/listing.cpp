@@ -1,21 +1,16 @@
 #include "platform/dos/listing.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
 #include <cerrno>
-#include <memory>
 
+#include "platform/dos/detail/host_directory.h"
 #include "platform/dos/path.h"
 
 namespace dos {
 
 namespace {
-
-struct DirectoryCloser {
-  void operator()(DIR* dir) const { closedir(dir); }
-};
 
 void fill(const struct stat& st, Entry& out) {
   out.directory = S_ISDIR(st.st_mode);
@@ -58,7 +53,7 @@ Error examine(const std::string& host_path, Entry& out) {
 
 Error list_directory(const std::string& host_directory, std::vector<Entry>& out) {
   out.clear();
-  std::unique_ptr<DIR, DirectoryCloser> dir{opendir(host_directory.c_str())};
+  const detail::Directory dir = detail::open_directory(host_directory);
   if (!dir) {
     const Error e = from_errno(errno);
     return e == Error::file_not_found ? Error::path_not_found : e;

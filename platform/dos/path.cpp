@@ -175,6 +175,13 @@ char upper_case(char cp437) {
   }
 }
 
+std::string upper_case(std::string_view cp437) {
+  std::string out;
+  out.reserve(cp437.size());
+  for (char c : cp437) out += upper_case(c);
+  return out;
+}
+
 bool has_wildcards(std::string_view name) {
   return name.find_first_of("*?") != std::string_view::npos;
 }
@@ -292,10 +299,9 @@ bool same_file(const Path& a, const Path& b) {
 }
 
 Error missing_name(const Path& path) {
-  const std::size_t slash = path.host.rfind('/');
-  const std::string parent = slash == 0 || slash == std::string::npos ? "/" : path.host.substr(0, slash);
   struct stat st;
-  if (stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return Error::path_not_found;
+  if (stat(detail::parent_directory(path.host).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return Error::path_not_found;
   return Error::file_not_found;
 }
 

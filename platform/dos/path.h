@@ -49,6 +49,7 @@ Error missing_name(const Path& path);
 // DOS's upper case of a CP437 character: a-z and the accented letters that have an upper
 // case in CP437 (ä -> Ä). Names are compared through it.
 char upper_case(char cp437);
+std::string upper_case(std::string_view cp437);
 
 // The current drive letter (upper case) and a drive's current directory as a full DOS
 // path ("C:\HOME\ME" with the host's case kept).

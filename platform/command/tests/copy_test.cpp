@@ -1,5 +1,6 @@
 // COPY: joining in ASCII mode (Ctrl-Z), binary copies, /A and /B, and the refusals.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/command/tests/interpreter_run.h"
 
@@ -63,6 +64,20 @@ TEST_F(CopyTest, CopiesIntoADirectoryKeepingNameAndTime) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(read_file(dir() / "sub" / "a.txt"), read_file(dir() / "a.txt"));
   EXPECT_EQ(fs::last_write_time(dir() / "sub" / "a.txt"), fs::last_write_time(dir() / "a.txt"));
+}
+
+TEST_F(CopyTest, WildcardsTakeOnlyFilesWithNormalAttributes) {
+  // A pipe would block the copy for ever; a hidden file is left alone as DOS left it.
+  write_file(dir() / ".versteckt.txt", "geheim");
+  ASSERT_EQ(mkfifo((dir() / "rohr.txt").c_str(), 0600), 0);
+  fs::create_directory(dir() / "sub");
+  const Result r = run(dir(), "copy *.txt sub");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "        2 Datei(en) kopiert\r\n");
+  std::vector<std::string> copied;
+  for (const auto& e : fs::directory_iterator(dir() / "sub")) copied.push_back(e.path().filename().string());
+  std::sort(copied.begin(), copied.end());
+  EXPECT_EQ(copied, (std::vector<std::string>{"a.txt", "b.txt"}));
 }
 
 TEST_F(CopyTest, RefusalsLeaveNoPartialDestinationAndKeepAnOldOne) {

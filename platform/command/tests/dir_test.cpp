@@ -51,6 +51,7 @@ class DirTest : public ::testing::Test {
         {"zeta.a", 10, "2022-02-02 02:02"},
         {"Äpfel und Birnen.text", 70000, "2021-06-07 08:09"},
         {"ab~1.txt", 77, "2024-01-02 03:05"},
+        {".versteckt", 3, "2024-01-01 00:00"},  // hidden: never listed nor counted
     };
     for (const auto& f : files) {
       write_file(tree_ / f.name, std::string(f.size, 'x'));

@@ -134,16 +134,17 @@ TEST_F(SyntaxTest, SetReachesTheProgramsStartedAfterIt) {
   EXPECT_NE(r.out.find("[weg]\n"), std::string::npos) << r.out;         // an empty value removes it
 }
 
-TEST_F(SyntaxTest, DeleteAllAsksFirst) {
+TEST_F(SyntaxTest, DeleteAllAsksFirstAndSparesHiddenFiles) {
   write_file(dir() / "a.txt", "");
   write_file(dir() / "b.dat", "");
+  write_file(dir() / ".versteckt", "");
   const struct {
     const char* answer;
     std::vector<std::string> left;
   } cases[] = {
-      {"N\n", {"a.txt", "b.dat"}},
-      {"", {"a.txt", "b.dat"}},  // no answer at the end of the input: nothing deleted
-      {"x\nj\n", {}},            // asked again until J or N
+      {"N\n", {".versteckt", "a.txt", "b.dat"}},
+      {"", {".versteckt", "a.txt", "b.dat"}},  // no answer at the end of the input: nothing deleted
+      {"x\nj\n", {".versteckt"}},              // asked again until J or N
   };
   for (const auto& c : cases) {
     const Result r = run(dir(), "del *.*", c.answer);
