@@ -1,17 +1,25 @@
-// The console's key poll as the menu uses it, in a tight loop on a pseudo-terminal with no
-// key coming: the processor time that it costs (the poll must give the processor away).
+// The console's key poll as the menu uses it, on a pseudo-terminal: the processor time that
+// a tight polling loop costs with no key coming (the poll must give the processor away),
+// and how soon a key typed during such a loop shows its effect on the screen.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/pty/pty_terminal.h"
 
-int main() {
-  using namespace std::chrono_literals;
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+int measure_idle() {
   constexpr int kSeconds = 5;
   const auto results =
       std::filesystem::temp_directory_path() / ("console-bench-" + std::to_string(::getpid()));
@@ -35,4 +43,44 @@ int main() {
       " (goal <= 0.5 %%)\n",
       kSeconds, us, 100.0 * static_cast<double>(us) / (kSeconds * 1e6));
   return 0;
+}
+
+// From a key sent to the terminal to the screen showing what the program printed for it,
+// while the program waits in key_poll: the poll's sleep must end as soon as the key comes.
+int measure_latency() {
+  constexpr int kKeys = 50;
+  std::vector<std::string> steps = {CONSOLE_PROBE, "p:ready"};
+  for (int i = 0; i < kKeys; ++i)
+    steps.insert(steps.end(), {"poll", "p:[" + std::to_string(i) + "]", "at=1,1"});
+  pty_test::Terminal t(steps);
+  if (!t.wait_for_text(1, "ready")) {
+    std::fprintf(stderr, "the probe did not start:\n%s\n", t.dump().c_str());
+    return 1;
+  }
+  std::vector<double> ms;
+  for (int i = 0; i < kKeys; ++i) {
+    // Somewhere inside the poll's sleep, not right at its start.
+    std::this_thread::sleep_for(std::chrono::milliseconds(7 + 13 * i % 40));
+    const auto sent = Clock::now();
+    t.send("k");
+    if (!t.wait_for_text(1, "[" + std::to_string(i) + "]")) {
+      std::fprintf(stderr, "key %d showed no effect:\n%s\n", i, t.dump().c_str());
+      return 1;
+    }
+    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+  }
+  t.wait_exit();
+  std::sort(ms.begin(), ms.end());
+  std::printf(
+      "a key during key_poll to its effect on the screen: median %.2f ms, slowest %.2f ms of %d keys"
+      " (goal: a few ms)\n",
+      ms[ms.size() / 2], ms.back(), kKeys);
+  return 0;
+}
+
+}  // namespace
+
+int main() {
+  if (const int failed = measure_idle()) return failed;
+  return measure_latency();
 }

@@ -79,8 +79,27 @@ int idle() {
   return 0;
 }
 
+// The peer: a terminal program that repaints the whole screen on every change, each cell
+// with its position and full colours.
+std::size_t naive_paint_bytes(const pc::Frame& f) {
+  std::size_t bytes = 0;
+  for (int r = 1; r <= pc::kRows; ++r)
+    for (int c = 1; c <= pc::kColumns; ++c) {
+      const pc::Cell& cell = f[static_cast<std::size_t>((r - 1) * pc::kColumns + c - 1)];
+      std::string glyph;
+      cp437::append_utf8(glyph, cp437::kGlyphs[cell.ch]);
+      bytes += ("\x1b[" + std::to_string(r) + ";" + std::to_string(c) + "H\x1b[0;3" +
+                std::to_string(cell.attr & 7) + ";4" + std::to_string((cell.attr >> 4) & 7) + "m")
+                   .size() +
+               glyph.size();
+    }
+  return bytes;
+}
+
 void measure_bytes() {
   const pc::Frame menu = menu_screen();
+  const std::size_t naive = naive_paint_bytes(menu);
+  std::printf("peer: a full repaint with position and colours for every cell: %zu bytes each time\n", naive);
   pc::Written all;
   all.set();  // the menu covers the whole screen
   for (bool truecolor : {false, true}) {
@@ -93,9 +112,12 @@ void measure_bytes() {
     std::string path;
     r.render(changed, all, {25, 1}, pc::CursorShape::hidden, {25, 80}, path);
     std::printf(
-        "%-10s first paint of the menu: %zu bytes (goal <= 4096); painted again: %zu bytes (goal <= 64);"
-        " a new path: %zu bytes\n",
-        truecolor ? "truecolor" : "16 colour", first.size(), again.size(), path.size());
+        "%-10s first paint of the menu: %zu bytes (goal <= 4096), %.3f of the peer's; painted again: %zu "
+        "bytes"
+        " (goal <= 64), %.4f of the peer's; a new path: %zu bytes, %.4f of the peer's\n",
+        truecolor ? "truecolor" : "16 colour", first.size(), static_cast<double>(first.size()) / naive,
+        again.size(), static_cast<double>(again.size()) / naive, path.size(),
+        static_cast<double>(path.size()) / naive);
   }
 }
 

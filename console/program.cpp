@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/detail/call_site.h"
+#include "console/detail/error_numbers.h"
 #include "console/detail/key_input.h"
 #include "console/detail/output_route.h"
 #include "console/detail/program_end.h"
@@ -23,11 +24,6 @@
 namespace console {
 
 namespace {
-
-constexpr ErrorCode kIllegalCall = 5;
-constexpr ErrorCode kOverflow = 6;
-constexpr ErrorCode kOutOfMemory = 7;
-constexpr ErrorCode kDivisionByZero = 11;
 
 // Keys pressed before the prompt and during this pause do not answer it.
 constexpr std::chrono::milliseconds kPromptPause{250};

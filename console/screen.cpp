@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "console/detail/error_numbers.h"
 #include "console/detail/output_route.h"
 #include "console/detail/screen_handover.h"
 #include "console/detail/screen_state.h"
@@ -18,7 +19,6 @@ using detail::kViewportTop;
 
 namespace {
 
-constexpr ErrorCode kIllegalCall = 5;
 constexpr int kPastRightEdge = pc::kColumns + 1;
 
 struct Console {
@@ -51,7 +51,7 @@ pc::CursorShape normal_shape() {
 
 pc::CursorShape shown_shape() {
   switch (con.edit_cursor) {
-    case detail::EditCursor::overwrite: return pc::CursorShape::normal;
+    case detail::EditCursor::overwrite: return normal_shape();
     case detail::EditCursor::insert: return pc::CursorShape::insert;
     case detail::EditCursor::none: break;
   }

@@ -34,8 +34,9 @@ void screen_put(pc::Position p, std::uint8_t ch);
 // Switches the function-key line on row 25 on or off and redraws the row at once.
 void screen_toggle_key_line();
 
-// The cursor's shape while a line is being read: always shown, the insert shape in insert
-// mode. `none` when no line is being read: then the cursor follows its visibility.
+// The cursor's shape while a line is being read: always shown, the normal shape (with the
+// scan lines that positioning gave it) in overwrite mode, the insert shape in insert mode.
+// `none` when no line is being read: then the cursor follows its visibility.
 enum class EditCursor { none, overwrite, insert };
 void screen_set_edit_cursor(EditCursor shape);
 

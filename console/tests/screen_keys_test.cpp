@@ -1,6 +1,8 @@
 // The key poll and the timed wait on a real terminal.
+#include <cstdio>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "console/tests/screen_probe.h"
@@ -10,42 +12,82 @@ namespace {
 
 struct PollCase {
   const char* what;
-  std::string keys;
-  std::string reported;  // the key texts in hex
+  std::vector<std::string> keys;  // as xterm sends them, then as tmux or a VT220 does
+  std::string reported;           // the key texts in hex
 };
 
 TEST(KeyPoll, KeysGiveTheirKeyTexts) {
   const std::vector<PollCase> cases = {
-      {"Enter", "\r", "0D"},
-      {"Esc", "\x1b", "1B"},
-      {"a letter", "a", "61"},
-      {"Ctrl+C is a key", "\x03", "03"},
-      {"a CP437 character", "ä", "84"},
-      {"F1", "\x1bOP", "003B"},
-      {"F2", "\x1bOQ", "003C"},
-      {"Shift+F1", "\x1b[1;2P", "0054"},
-      {"F12", "\x1b[24~", "0086"},
-      {"Home", "\x1b[H", "0047"},
-      {"Down", "\x1b[B", "0050"},
-      {"Del", "\x1b[3~", "0053"},
-      {"Shift+Tab", "\x1b[Z", "000F"},
-      {"Ctrl+Left", "\x1b[1;5D", "0073"},
-      {"Ctrl+PgUp", "\x1b[5;5~", "0084"},
-      {"Alt+x", "\x1bx", "002D"},
-      {"code 253 gives nothing, the next key comes", "²b", "62"},
+      {"Enter", {"\r"}, "0D"},
+      {"Esc, after the delay", {"\x1b"}, "1B"},
+      {"a letter", {"a"}, "61"},
+      {"Ctrl+C is a key", {"\x03"}, "03"},
+      {"a CP437 character", {"ä"}, "84"},
+      {"F1", {"\x1bOP", "\x1b[11~"}, "003B"},
+      {"F2", {"\x1bOQ", "\x1b[12~"}, "003C"},
+      {"Shift+F1", {"\x1b[1;2P"}, "0054"},
+      {"F12", {"\x1b[24~"}, "0086"},
+      {"Home", {"\x1b[H", "\x1b[1~"}, "0047"},
+      {"End", {"\x1b[F", "\x1b[4~"}, "004F"},
+      {"Down", {"\x1b[B", "\x1bOB"}, "0050"},
+      {"Del", {"\x1b[3~"}, "0053"},
+      {"Shift+Tab", {"\x1b[Z"}, "000F"},
+      {"Ctrl+Left", {"\x1b[1;5D", "\x1bOd"}, "0073"},
+      {"Ctrl+PgUp", {"\x1b[5;5~", "\x1b[5^"}, "0084"},
+      {"Alt+x", {"\x1bx"}, "002D"},
+      {"code 253 gives nothing, the next key comes", {"²b"}, "62"},
       {"an unreported extended key is discarded",
-       "\x1b[1;5A"
-       "c",
+       {"\x1b[1;5A"
+        "c"},
        "63"},  // Ctrl+Up
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    Probe p({"p:ready", "poll"});
-    EXPECT_TRUE(p.term().wait_for_text(1, "ready"));
-    p.term().send(c.keys);
-    EXPECT_EQ(p.finish(), 0) << p.term().dump();
-    EXPECT_EQ(p.results(), std::vector<std::string>{c.reported});
+    for (const auto& keys : c.keys) {
+      SCOPED_TRACE(std::string(c.what) + (&keys == &c.keys.front() ? "" : ", second form"));
+      Probe p({"p:ready", "poll"});
+      EXPECT_TRUE(p.term().wait_for_text(1, "ready"));
+      p.term().send(keys);
+      EXPECT_EQ(p.finish(), 0) << p.term().dump();
+      EXPECT_EQ(p.results(), std::vector<std::string>{c.reported});
+    }
   }
+}
+
+// Every extended key the keyboard can give, as redirected input carries it (0 and the scan
+// code), after a character 253: only the listed ones are reported, in order; the rest, and
+// Ctrl+Break (scan code 0), are passed over as if they had not been there.
+TEST(KeyPoll, ExactlyTheListedExtendedKeysAreReported) {
+  const std::vector<std::pair<int, int>> listed = {
+      {59, 68},                                    // F1 to F10
+      {84, 113},                                   // their Shift, Ctrl and Alt forms
+      {133, 140},                                  // F11, F12 and their forms
+      {16, 25},   {30, 38},   {44, 50},            // Alt with a letter
+      {120, 131},                                  // Alt with 1 to 0, "-" and "="
+      {71, 73},   {75, 75},   {77, 77}, {79, 83},  // Home Up PgUp Left Right End Down PgDn Ins Del
+      {15, 15},                                    // Shift+Tab
+      {3, 3},                                      // Ctrl+2
+      {114, 119}, {132, 132},                      // Ctrl+PrtSc, Ctrl with the cursor keys
+  };
+  std::vector<bool> reported(256, false);
+  for (const auto& [low, high] : listed)
+    for (int scan = low; scan <= high; ++scan) reported[static_cast<std::size_t>(scan)] = true;
+
+  char octal[8];
+  std::string input = "\\375";  // 253
+  std::vector<std::string> expected;
+  for (int scan = 0; scan < 256; ++scan) {
+    std::snprintf(octal, sizeof octal, "\\%03o", scan);
+    input += std::string("\\000") + octal;
+    if (reported[static_cast<std::size_t>(scan)]) {
+      std::snprintf(octal, sizeof octal, "00%02X", scan);
+      expected.push_back(octal);
+    }
+  }
+  std::string script = "printf '" + input + "' | $PROBE";
+  for (std::size_t i = 0; i <= expected.size(); ++i) script += " poll";
+  auto p = Probe::shell(script);
+  EXPECT_EQ(p->finish(), 0);
+  EXPECT_EQ(p->results(), expected);
 }
 
 TEST(KeyPoll, NoKeyGivesTheEmptyText) {

@@ -123,6 +123,83 @@ TEST(LineInput, KeySequencesGiveTheirText) {
   }
 }
 
+// The cursor shape that the terminal was told last: true for its block, which stands for the
+// insert shape (and for a normal shape of four scan lines and more).
+bool last_shape_is_block(const std::string& output) {
+  const std::size_t block = output.rfind("\x1b[2 q");
+  const std::size_t underline = output.rfind("\x1b[4 q");
+  return block != std::string::npos && (underline == std::string::npos || block > underline);
+}
+
+struct ModeCase {
+  const char* what;
+  std::string key;
+  bool insert_after;
+  std::string text;  // after "X" is typed
+};
+
+// From "abcd ef" with the position after "ab" and insert mode on: each key of the editor
+// leaves insert mode on or off, as the cursor shape and the next character typed show.
+TEST(LineInput, EachKeyLeavesInsertModeAsItsRowSays) {
+  std::string prefix = "abcd ef";
+  for (int i = 0; i < 5; ++i) prefix += kLeft;
+  prefix += kIns;
+  const std::vector<ModeCase> cases = {
+      {"Left", kLeft, false, "aXcd ef"},
+      {"Ctrl+]", "\x1d", false, "aXcd ef"},
+      {"Right", kRight, false, "abcX ef"},
+      {"Ctrl+\\", "\x1c", false, "abcX ef"},
+      {"Ctrl+Left", kCtrlLeft, false, "Xbcd ef"},
+      {"Ctrl+B", "\x02", false, "Xbcd ef"},
+      {"Ctrl+Right", kCtrlRight, false, "abcd Xf"},
+      {"Ctrl+F", "\x06", false, "abcd Xf"},
+      {"Home", kHome, false, "Xbcd ef"},
+      {"Ctrl+K", "\x0b", false, "Xbcd ef"},
+      {"End", kEnd, false, "abcd efX"},
+      {"Ctrl+N", "\x0e", false, "abcd efX"},
+      {"Ctrl+End", kCtrlEnd, false, "abX"},
+      {"Ctrl+E", "\x05", false, "abX"},
+      {"Esc", kEsc, false, "X"},
+      {"Ctrl+U", "\x15", false, "X"},
+      {"Ctrl+J", "\n", false, "abXd ef"},
+      {"Ins", kIns, false, "abXd ef"},
+      {"Ctrl+R", "\x12", false, "abXd ef"},
+      {"Backspace", kBackspace, true, "aXcd ef"},
+      {"Del", kDel, true, "abXd ef"},
+      {"Tab", "\t", true, "ab      Xcd ef"},
+      {"Ctrl+T", "\x14", true, "abXcd ef"},
+      {"F1", kF1, true, "abXcd ef"},
+      {"F12", kF12, true, "abXcd ef"},
+      {"another key", "\x1b[Z", true, "abXcd ef"},
+      {"a character", "Q", true, "abQXcd ef"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Probe p({"read:"});
+    auto& t = p.term();
+    ASSERT_TRUE(t.wait_for_text(1, "? ")) << t.dump();
+    type(t, {prefix + c.key, "X"});
+    // The cursor's shape goes out with the cells of the same flush.
+    EXPECT_TRUE(t.wait_for_text(1, "? " + c.text)) << t.dump();
+    t.settle();
+    EXPECT_EQ(last_shape_is_block(t.output()), c.insert_after);
+    t.send("\r");
+    EXPECT_EQ(p.finish(), 0) << t.dump();
+    EXPECT_EQ(p.results(), std::vector<std::string>{c.text});
+  }
+}
+
+TEST(LineInput, OverwriteModeShowsTheNormalShapeThatPositioningGave) {
+  // Scan lines 0 to 7: the whole cell, which the terminal shows as its block.
+  Probe p({"at=,,0,0,7", "read:"});
+  auto& t = p.term();
+  p.expect_text(1, "? ");
+  EXPECT_TRUE(t.wait_until([&] { return t.cursor().visible; })) << t.dump();
+  EXPECT_TRUE(last_shape_is_block(t.output()));
+  t.send("\r");
+  EXPECT_EQ(p.finish(), 0);
+}
+
 TEST(LineInput, ShowsThePromptAndTheTextInTheCurrentAttribute) {
   Probe p({"at=18,1", "colours=14,1", "read:Pfad", "P:done"});
   auto& t = p.term();

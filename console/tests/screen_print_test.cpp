@@ -80,17 +80,20 @@ TEST(ScreenPrint, LineEndsOnRows24And25ScrollRows1To24Only) {
 }
 
 TEST(ScreenPrint, ControlCodesActInsteadOfBeingWritten) {
-  Probe p({"at=3,1",  "p:a\\x09b",
-           "at=4,9",  "p:c\\x09d",           // tab: to the next multiple of 8, at least one
-           "at=6,5",  "p:\\x1C\\x1C\\x1Dx",  // right, right, left
-           "at=7,80", "p:\\x1C",
-           "p:y",                   // right of column 80: row below, column 1
-           "at=10,1", "p:\\x1Dq",   // left of column 1: row above, column 80
-           "at=1,3",  "p:\\x1Ex",   // up at the top: stays
-           "at=24,3", "p:\\x1Fv",   // down at the bottom: stays, no scroll
-           "at=15,1", "p:k\\x0Bt",  // 11: to row 1, column 1
-           "at=17,4", "p:m\\x0Dn\\x0Ao",
-           "p:\\x07"});  // CR and LF are line ends; 7 beeps
+  Probe p({"at=3,1",   "p:a\\x09b",
+           "at=4,9",   "p:c\\x09d",           // tab: to the next multiple of 8, at least one
+           "at=6,5",   "p:\\x1C\\x1C\\x1Dx",  // right, right, left
+           "at=7,80",  "p:\\x1C",
+           "p:y",                    // right of column 80: row below, column 1
+           "at=10,1",  "p:\\x1Dq",   // left of column 1: row above, column 80
+           "at=1,3",   "p:\\x1Ex",   // up at the top: stays
+           "at=24,3",  "p:\\x1Fv",   // down at the bottom: stays, no scroll
+           "at=15,1",  "p:k\\x0Bt",  // 11: to row 1, column 1
+           "at=17,4",  "p:m\\x0Dn\\x0Ao",
+           "p:\\x07",  // CR and LF are line ends; 7 beeps
+           "at=24,80", "p:\\x1C",
+           "p:w",                     // right at the viewport's last cell: stays, no scroll
+           "at=1,1",   "p:\\x1DT"});  // left at its first cell: stays
   draw(p);
   auto& t = p.term();
   EXPECT_EQ(trimmed(t.row_text(3)), "a       b");
@@ -98,8 +101,8 @@ TEST(ScreenPrint, ControlCodesActInsteadOfBeingWritten) {
   EXPECT_EQ(trimmed(t.row_text(6)), "     x");
   EXPECT_EQ(trimmed(t.row_text(8)), "y");
   EXPECT_EQ(t.cell(9, 80).ch, 'q');
-  EXPECT_EQ(trimmed(t.row_text(1)), "t x");
-  EXPECT_EQ(trimmed(t.row_text(24)), "  v");
+  EXPECT_EQ(trimmed(t.row_text(1)), "T x");
+  EXPECT_EQ(trimmed(t.row_text(24)), "  v" + repeat(76, ' ') + "w");
   EXPECT_EQ(trimmed(t.row_text(15)), "k");
   EXPECT_EQ(trimmed(t.row_text(17)), "   m");
   EXPECT_EQ(trimmed(t.row_text(18)), "n");

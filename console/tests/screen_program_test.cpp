@@ -45,14 +45,37 @@ TEST(ErrorReport, OnTheConsoleTheReportIsFollowedByThePromptAndAKey) {
   EXPECT_EQ(t.cursor().column, 1);
 }
 
-TEST(ErrorReport, AnErrorBeforeAnythingIsDrawnIsReportedAtTheDisplaysCursor) {
-  auto p = Probe::shell("printf '\\033[5;1H'; exec $PROBE error=53");
-  auto& t = p->term();
-  EXPECT_TRUE(t.wait_for_text(6, "Datei nicht gefunden in Modul VERLINO  an Adresse ")) << t.dump();
-  p->expect_text(8, kPrompt);
-  t.settle(400ms);
-  t.send("k");
-  EXPECT_EQ(p->finish(), 0);
+struct StartCase {
+  const char* what;
+  const char* script;
+  bool answer_cursor_queries;
+  int report_row;
+};
+
+// The report's CR LF starts from the hardware cursor: from where the display had it when
+// the error comes before anything is drawn, and from column 80 after a full row.
+TEST(ErrorReport, TheReportStartsFromTheHardwareCursor) {
+  const std::vector<StartCase> cases = {
+      {"an error first thing on a fresh terminal", "exec $PROBE error=53", true, 2},
+      {"an error first thing below the shell's cursor", "printf '\\033[5;1H'; exec $PROBE error=53", true, 6},
+      // No answer to the position query: row 1, column 1 is assumed.
+      {"an error first thing, the terminal not telling its cursor", "exec $PROBE error=53", false, 2},
+      {"after a full row", "exec $PROBE 'p:{80*a}' error=53", true, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    pty_test::Options options;
+    options.answer_cursor_queries = c.answer_cursor_queries;
+    auto p = Probe::shell(c.script, options);
+    auto& t = p->term();
+    EXPECT_TRUE(t.wait_for_text(c.report_row, "Datei nicht gefunden in Modul VERLINO  an Adresse "))
+        << t.dump();
+    p->expect_text(c.report_row + 2, kPrompt);
+    t.settle(400ms);
+    EXPECT_TRUE(t.running()) << "the prompt waits for a key";
+    t.send("k");
+    EXPECT_EQ(p->finish(), 0);
+  }
 }
 
 TEST(ErrorReport, KeysTypedBeforeThePromptDoNotAnswerIt) {

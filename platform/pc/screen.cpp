@@ -126,7 +126,9 @@ void console_output(const char* bytes, std::size_t count) {
       scroll_up(1, kRows, at(kRows, std::min(p.column, kColumns)).attr);
     }
   };
-  if (p.column > kColumns) p.column = 1, line_feed();
+  // Output starts at the hardware cursor, which shows a cursor past the right edge in the
+  // last column.
+  p.column = std::min(p.column, kColumns);
   for (std::size_t i = 0; i < count; ++i) {
     const auto b = static_cast<unsigned char>(bytes[i]);
     if (b == '\r') {

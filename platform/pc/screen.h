@@ -48,7 +48,8 @@ void flush();
 
 // Writes bytes straight to standard output as DOS console output does (CR, LF, BEL act;
 // other bytes are written at the cursor as glyphs in the cell's attribute; writing past
-// the last row scrolls the whole screen). On a terminal the cells change too.
+// the last row scrolls the whole screen). A cursor in column 81 starts in column 80, where
+// it shows. On a terminal the cells change too.
 void console_output(const char* bytes, std::size_t count);
 
 }  // namespace pc

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "platform/cp437/cp437.h"
+#include "tests/support/child_environment.h"
 
 extern char** environ;
 
@@ -64,34 +65,13 @@ bool is_cursor_report(std::string_view s) {
 
 // The child's environment: the test's own, made to look like a UTF-8 xterm of the given size.
 std::vector<std::string> child_environment(const Options& o) {
-  std::vector<std::string> env;
-  auto remove = [&env](std::string_view name) {
-    std::erase_if(env, [name](const std::string& e) {
-      return e.size() > name.size() && e[name.size()] == '=' &&
-             std::string_view(e).substr(0, name.size()) == name;
-    });
-  };
-  auto put = [&](const std::string& entry) {
-    const auto eq = entry.find('=');
-    if (eq == std::string::npos) throw std::invalid_argument("environment entry without '=': " + entry);
-    remove(std::string_view(entry).substr(0, eq));
-    env.push_back(entry);
-  };
-  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  test_support::ChildEnvironment env;
   // LINES and COLUMNS would override the pty's size; LC_ALL and LC_CTYPE would override LANG.
-  for (auto name : {"LINES", "COLUMNS", "LC_ALL", "LC_CTYPE"}) remove(name);
-  put("TERM=xterm-256color");
-  put("LANG=C.UTF-8");
-  for (const auto& entry : o.env) put(entry);
-  for (const auto& name : o.unset_env) remove(name);
-  return env;
-}
-
-std::vector<char*> pointers(std::vector<std::string>& strings) {
-  std::vector<char*> p;
-  for (auto& s : strings) p.push_back(s.data());
-  p.push_back(nullptr);
-  return p;
+  for (auto name : {"LINES", "COLUMNS", "LC_ALL", "LC_CTYPE"}) env.remove(name);
+  env.put("TERM=xterm-256color").put("LANG=C.UTF-8");
+  for (const auto& entry : o.env) env.put(entry);
+  for (const auto& name : o.unset_env) env.remove(name);
+  return std::move(env.entries());
 }
 
 }  // namespace
@@ -267,8 +247,8 @@ Terminal::Terminal(std::vector<std::string> argv, Options options) : impl_(new I
     impl_->start_vterm();
     // Everything the child needs is built before fork: after it, only async-signal-safe calls.
     std::vector<std::string> env = child_environment(o);
-    std::vector<char*> envp = pointers(env);
-    std::vector<char*> args = pointers(argv);
+    std::vector<char*> envp = test_support::pointers(env);
+    std::vector<char*> args = test_support::pointers(argv);
     winsize size{};
     size.ws_row = static_cast<unsigned short>(o.rows);
     size.ws_col = static_cast<unsigned short>(o.columns);

@@ -9,10 +9,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
-#include <string_view>
 #include <thread>
 
-extern char** environ;
+#include "tests/support/child_environment.h"
 
 namespace test_support {
 
@@ -20,35 +19,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The environment of this process with `set` (NAME=VALUE) put in and `unset` taken out.
-std::vector<std::string> environment(const std::vector<std::string>& set,
-                                     const std::vector<std::string>& unset) {
-  auto name_of = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    const std::string_view name = name_of(*e);
-    bool keep = true;
-    for (const auto& s : set) keep = keep && name_of(s) != name;
-    for (const auto& u : unset) keep = keep && u != name;
-    if (keep) env.emplace_back(*e);
-  }
-  env.insert(env.end(), set.begin(), set.end());
-  return env;
-}
-
-std::vector<char*> pointers(std::vector<std::string>& strings) {
-  std::vector<char*> p;
-  for (auto& s : strings) p.push_back(s.data());
-  p.push_back(nullptr);
-  return p;
-}
-
 // Runs a program to its end. With `output`, its stdout (and its stderr too when
 // `with_stderr`) is collected there; otherwise it writes where this process does.
 int spawn(std::vector<std::string> argv, const std::vector<std::string>& set,
           const std::vector<std::string>& unset, std::string* output, bool with_stderr) {
-  std::vector<std::string> env = environment(set, unset);
-  std::vector<char*> envp = pointers(env);
+  ChildEnvironment child;
+  for (const auto& entry : set) child.put(entry);
+  for (const auto& name : unset) child.remove(name);
+  std::vector<char*> envp = pointers(child.entries());
   std::vector<char*> args = pointers(argv);
 
   int pipe_fds[2] = {-1, -1};

@@ -52,7 +52,10 @@ Xvfb::Xvfb(int width, int height) {
   // until the display answers or the server has ended.
   const int tmp = lock_starts_and_stops();
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  if (pipe2(fds, O_CLOEXEC) != 0) {
+    unlock(tmp);  // held on, it would stop every other test's server
+    throw std::runtime_error("pipe failed");
+  }
   const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
   pid_ = fork();
   if (pid_ == 0) {
