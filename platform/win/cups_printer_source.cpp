@@ -2,9 +2,18 @@
 //
 // Every request goes over one connection of our own with a time limit, so that a server
 // that accepts and never answers makes the program give up instead of hanging.
+//
+// The printer object and the print-setup dialog both ask for the list, the default and the
+// default printer's paper within a moment of each other. Each answer costs the server a
+// round trip of several milliseconds, and a server that never answers costs the full time
+// limit, so the answers are kept: the destinations and the default are asked once, and each
+// printer's paper once, for as long as the server and the settings that choose the user's
+// default (LPDEST, PRINTER, HOME with its lpoptions) stay the same.
 #include <cups/cups.h>
 
 #include <cctype>
+#include <cstdlib>
+#include <map>
 #include <memory>
 #include <string_view>
 
@@ -69,56 +78,85 @@ class CupsPrinterSource final : public PrinterSource {
     if (http_) httpClose(http_);
   }
 
-  std::vector<InstalledPrinter> printers() override {
-    std::vector<InstalledPrinter> list;
-    http_t* http = connection();
-    if (!http) return list;
-    cups_dest_t* dests = nullptr;
-    const int count = cupsGetDests2(http, &dests);
-    std::unique_ptr<cups_dest_t, DestsDeleter> owned(dests, DestsDeleter{count});
-    for (int i = 0; i < count; ++i) list.push_back(installed_printer(dests[i]));
-    return list;
-  }
+  std::vector<InstalledPrinter> printers() override { return listed().printers; }
 
-  std::optional<std::string> default_entry() override {
-    http_t* http = connection();
-    if (!http) return std::nullopt;
-    // Honours LPDEST, PRINTER and the user's lpoptions before the server's default.
-    cups_dest_t* dest = cupsGetNamedDest(http, nullptr, nullptr);
-    if (!dest) return std::nullopt;
-    std::unique_ptr<cups_dest_t, DestsDeleter> owned(dest, DestsDeleter{1});
-    const InstalledPrinter printer = installed_printer(*dest);
-    return printer.device + "," + printer.driver + "," + printer.port;
-  }
+  std::optional<std::string> default_entry() override { return listed().default_entry; }
 
   std::optional<PaperChoices> paper_choices(const std::string& device) override {
+    Listing& listing = listed();
+    const auto known = listing.paper.find(device);
+    if (known != listing.paper.end()) return known->second;
+    return listing.paper[device] = ask_paper(listing, device);
+  }
+
+ private:
+  using OwnedDests = std::unique_ptr<cups_dest_t, DestsDeleter>;
+
+  // What the server said, for one server and one choice of the user's default.
+  struct Listing {
+    std::string key;
+    OwnedDests dests{nullptr, DestsDeleter{0}};
+    std::vector<InstalledPrinter> printers;
+    std::optional<std::string> default_entry;
+    std::map<std::string, std::optional<PaperChoices>> paper;
+  };
+
+  static std::string env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+  }
+
+  // The listing for the server and settings in force now, asked for when they changed.
+  Listing& listed() {
+    const std::string key = std::string(cupsServer()) + '\n' + env("LPDEST") + '\n' + env("PRINTER") + '\n' +
+                            env("HOME") + '\n' + env("CUPS_SERVERROOT");
+    if (listing_ && listing_->key == key) return *listing_;
+    listing_ = std::make_unique<Listing>();
+    listing_->key = key;
+    http_t* http = connection();
+    if (!http) return *listing_;
+    cups_dest_t* dests = nullptr;
+    // The list marks the user's default as libcups finds it: LPDEST, PRINTER, the user's
+    // lpoptions, then the server's default.
+    const int count = cupsGetDests2(http, &dests);
+    listing_->dests = OwnedDests(dests, DestsDeleter{count});
+    for (int i = 0; i < count; ++i) {
+      listing_->printers.push_back(installed_printer(dests[i]));
+      if (dests[i].is_default && !listing_->default_entry) {
+        const InstalledPrinter& printer = listing_->printers.back();
+        listing_->default_entry = printer.device + "," + printer.driver + "," + printer.port;
+      }
+    }
+    return *listing_;
+  }
+
+  std::optional<PaperChoices> ask_paper(const Listing& listing, const std::string& device) {
     http_t* http = connection();
     if (!http) return std::nullopt;
-    const auto slash = device.find('/');
-    const std::string name = device.substr(0, slash);
-    const std::string instance = slash == std::string::npos ? "" : device.substr(slash + 1);
-    cups_dest_t* dest = cupsGetNamedDest(http, name.c_str(), instance.empty() ? nullptr : instance.c_str());
-    if (!dest) return std::nullopt;
-    std::unique_ptr<cups_dest_t, DestsDeleter> owned(dest, DestsDeleter{1});
-    cups_dinfo_t* info = cupsCopyDestInfo(http, dest);
+    cups_dest_t* asked = nullptr;
+    for (int i = 0; i < listing.dests.get_deleter().count && !asked; ++i) {
+      if (device_name(listing.dests.get()[i]) == device) asked = &listing.dests.get()[i];
+    }
+    if (!asked) return std::nullopt;
+    cups_dinfo_t* info = cupsCopyDestInfo(http, asked);
     if (!info) return std::nullopt;
 
     PaperChoices choices;
     auto keywords = [&](const char* attribute, std::vector<Choice>& into, std::string& preset,
                         std::string (*label)(const std::string&)) {
-      if (ipp_attribute_t* supported = cupsFindDestSupported(http, dest, info, attribute)) {
+      if (ipp_attribute_t* supported = cupsFindDestSupported(http, asked, info, attribute)) {
         for (int i = 0; i < ippGetCount(supported); ++i) {
           if (const char* keyword = ippGetString(supported, i, nullptr))
             into.push_back({keyword, label(keyword)});
         }
       }
-      if (ipp_attribute_t* value = cupsFindDestDefault(http, dest, info, attribute)) {
+      if (ipp_attribute_t* value = cupsFindDestDefault(http, asked, info, attribute)) {
         if (const char* keyword = ippGetString(value, 0, nullptr)) preset = keyword;
       }
     };
     keywords("media", choices.sizes, choices.default_size, media_label);
     keywords("media-source", choices.sources, choices.default_source, source_label);
-    if (ipp_attribute_t* value = cupsFindDestDefault(http, dest, info, "orientation-requested")) {
+    if (ipp_attribute_t* value = cupsFindDestDefault(http, asked, info, "orientation-requested")) {
       choices.landscape =
           ippGetValueTag(value) == IPP_TAG_ENUM && ippGetInteger(value, 0) == IPP_ORIENT_LANDSCAPE;
     }
@@ -126,7 +164,6 @@ class CupsPrinterSource final : public PrinterSource {
     return choices;
   }
 
- private:
   // One connection for the run, made anew when the server named by the environment changes.
   http_t* connection() {
     if (http_ && server_ != cupsServer()) {
@@ -144,6 +181,7 @@ class CupsPrinterSource final : public PrinterSource {
 
   http_t* http_ = nullptr;
   std::string server_;
+  std::unique_ptr<Listing> listing_;
 };
 
 PrinterSource* chosen_source = nullptr;

@@ -4,6 +4,7 @@
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 #include <X11/Xlib.h>
+#include <sys/fsuid.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,14 +21,22 @@ int display_lost(Display*) {
   _exit(1);
 }
 
-// The toolkit reads its options from the user's preferences file once, and when it finds
-// none it writes a new one under HOME. This program writes no file: the options are read
-// here, with HOME naming a place where nothing can be created, and the defaults apply.
+// The toolkit reads its options once, from the system's preferences file under /etc and
+// then the user's under HOME, and writes both files back on the way, creating them when they
+// are missing. This program writes no file: the options are read here, with HOME naming a
+// place where nothing can be created and, for a program run by the superuser, with the
+// file rights of an unprivileged user, so that /etc stays as it is too. What the files hold
+// still applies; without them the defaults do.
 void read_toolkit_options() {
   const char* home = std::getenv("HOME");
   const std::string saved = home ? home : "";
   setenv("HOME", "/dev/null", 1);
+  constexpr uid_t kNobody = 65534;
+  const int user_before = setfsuid(kNobody);
+  const int group_before = setfsgid(kNobody);
   Fl::option(Fl::OPTION_VISIBLE_FOCUS);
+  setfsgid(static_cast<gid_t>(group_before));
+  setfsuid(static_cast<uid_t>(user_before));
   if (home) {
     setenv("HOME", saved.c_str(), 1);
   } else {

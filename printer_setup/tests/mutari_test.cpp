@@ -105,6 +105,14 @@ class MutariRun {
   std::string stderr_path_;
 };
 
+// The toolkit's preferences file for the whole system, which a program run by the superuser
+// could write: whether it is there, and when it was last written.
+std::string system_preferences_state() {
+  std::error_code failed;
+  const auto written = fs::last_write_time("/etc/fltk/fltk.org/fltk.prefs", failed);
+  return failed ? "absent" : std::to_string(written.time_since_epoch().count());
+}
+
 std::set<std::string> files_under(const std::string& dir) {
   std::set<std::string> files;
   if (fs::exists(dir)) {
@@ -140,6 +148,7 @@ TEST_F(Mutari, DialogStandsCentredAcrossStartsOnTheDefaultAndHandsTheChoiceToThe
   cups.add_printer("alpha", false, "Erster");
   cups.add_printer("beta", true, "Zweiter");
   const std::set<std::string> home_before = files_under(home(cups));
+  const std::string preferences_before = system_preferences_state();
 
   // Up from the default reaches alpha: both are listed, beta below alpha, the start on beta.
   {
@@ -175,6 +184,7 @@ TEST_F(Mutari, DialogStandsCentredAcrossStartsOnTheDefaultAndHandsTheChoiceToThe
     EXPECT_NE(run.error_output().find("media=iso_a4_210x297mm"), std::string::npos) << run.error_output();
   }
   EXPECT_EQ(files_under(home(cups)), home_before) << "nothing is written under HOME";
+  EXPECT_EQ(system_preferences_state(), preferences_before) << "nothing is written under /etc";
   std::string out;
   EXPECT_EQ(cups.run({"lpstat", "-d"}, &out), 0);
   EXPECT_NE(out.find("beta"), std::string::npos) << "the default stays: " << out;

@@ -38,7 +38,12 @@ TEST(CupsPrinters, ListsTheQueuesWithDriverPortStateAndLocationAndTheDefaultEntr
   // The user's own default (LPDEST) comes first, as libcups has it.
   setenv("LPDEST", "zeta", 1);
   EXPECT_EQ(win::printer_source().default_entry().value_or("").substr(0, 5), "zeta,");
+  // One that names no queue leaves the user without a default; the server's does not step in.
+  setenv("LPDEST", "nonesuch", 1);
+  EXPECT_FALSE(win::printer_source().default_entry().has_value());
+  EXPECT_EQ(win::printer_source().printers().size(), 2u);
   unsetenv("LPDEST");
+  EXPECT_EQ(win::printer_source().default_entry().value_or("").substr(0, 6), "Alpha,");
 }
 
 TEST(CupsPrinters, PaperChoicesComeFromThePrintersOptions) {
