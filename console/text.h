@@ -40,13 +40,13 @@ inline constexpr std::int16_t kTrue = -1;
 inline constexpr std::int16_t kFalse = 0;
 
 void text_assign(const Text& source, Text& variable);
-Text text_concat(const Text& a, const Text& b);              // 5 beyond 32767 bytes
-std::int16_t text_equal(const Text& a, const Text& b);       // kTrue or kFalse
-Text text_from_code(int code);                                // 5 outside 0 to 255
+Text text_concat(const Text& a, const Text& b);         // 5 beyond 32767 bytes
+std::int16_t text_equal(const Text& a, const Text& b);  // kTrue or kFalse
+Text text_from_code(int code);                          // 5 outside 0 to 255
 std::int16_t text_length(const Text& t);
 std::int16_t text_find(int start, const Text& t, const Text& search);  // 5 for start < 1
-Text text_left(const Text& t, int count);                     // 5 for count < 0
-Text text_mid(const Text& t, int start, int count);           // 5 for count < 0, then start < 1
+Text text_left(const Text& t, int count);                              // 5 for count < 0
+Text text_mid(const Text& t, int start, int count);                    // 5 for count < 0, then start < 1
 void text_release(Text& variable);
 
 }  // namespace console
