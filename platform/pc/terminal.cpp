@@ -24,8 +24,12 @@ using namespace std::chrono_literals;
 
 // What a handed-back terminal needs whatever state the program left it in: CAN ends an
 // escape sequence that a signal may have cut in two, then plain colours, a visible cursor
-// in the terminal's own default shape (the shape it had before is unknown).
-constexpr char kRestore[] = "\x18\x1b[0m\x1b[?25h\x1b[0 q";
+// in the terminal's own default shape (the shape it had before is unknown), and the
+// numeric keypad sending its digits again.
+constexpr char kRestore[] = "\x18\x1b[0m\x1b[?25h\x1b[0 q\x1b>";
+// The keypad in application mode: its keys come as sequences of their own, so that its
+// Enter is Enter also where a terminal would send a line feed for it (tmux).
+constexpr char kKeypadApplication[] = "\x1b=";
 constexpr char kKittyPop[] = "\x1b[<u";
 // Esc as an unambiguous sequence, so that a lone Esc needs no delay.
 constexpr char kKittyPush[] = "\x1b[>1u";
@@ -222,6 +226,7 @@ void take() {
     io::read_into_decoder(std::max(left, 1ms));
   }
   if (found) g_start = clamp_to_screen(*found);
+  io::write_all(kKeypadApplication);
   if (g_kitty) push_kitty(kKittyPush);
 }
 
@@ -260,6 +265,7 @@ Position take_back(std::chrono::milliseconds timeout) {
   read_size();
   io::screen_repaint_all();
   if (!interactive()) return before;
+  io::write_all(kKeypadApplication);
   if (g_kitty) push_kitty(kKittyPush);
   if (const auto p = io::query_cursor(timeout)) return clamp_to_screen(*p);
   // No answer: the child most likely ended its output with a line end.

@@ -121,6 +121,12 @@ TEST(PcTerminal, ModesAreRestoredAtTheEndAndAfterSignals) {
     EXPECT_FALSE(dir.read("before").empty());
     t.settle();
     EXPECT_TRUE(t.cursor().visible) << t.dump();
+    // The keypad was in application mode while the program ran, and is numeric again.
+    const std::string& out = t.output();
+    const auto on = out.rfind("\x1b="), off = out.rfind("\x1b>");
+    ASSERT_NE(on, std::string::npos);
+    EXPECT_NE(off, std::string::npos);
+    EXPECT_GT(off, on);
   }
 }
 
