@@ -1,18 +1,16 @@
 // The console's key poll as the menu uses it, on a pseudo-terminal: the processor time that
 // a tight polling loop costs with no key coming (the poll must give the processor away),
 // and how soon a key typed during such a loop shows its effect on the screen.
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/pty/pty_terminal.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -21,19 +19,17 @@ using Clock = std::chrono::steady_clock;
 
 int measure_idle() {
   constexpr int kSeconds = 5;
-  const auto results =
-      std::filesystem::temp_directory_path() / ("console-bench-" + std::to_string(::getpid()));
+  const test_support::TempFolder folder;
   pty_test::Options options;
-  options.env.push_back("PROBE_RESULTS=" + results.string());
+  options.env.push_back("PROBE_RESULTS=" + (folder / "results").string());
   pty_test::Terminal t({CONSOLE_PROBE, "p:idle", "idle=" + std::to_string(kSeconds)}, options);
   if (t.wait_exit(std::chrono::seconds(kSeconds + 10)) != 0) {
     std::fprintf(stderr, "the probe did not end:\n%s\n", t.dump().c_str());
     return 1;
   }
-  std::ifstream in(results);
+  std::istringstream in(folder.read("results"));
   long us = -1;
   in >> us;
-  std::filesystem::remove(results);
   if (us < 0) {
     std::fprintf(stderr, "the probe gave no figure\n");
     return 1;

@@ -169,9 +169,7 @@ void open_output(const dos::Path& path, Channel& ch) {
     case dos::Error::disk_full:  // no directory entry can be made
       if (creating) run_error(kTooManyFiles);
       [[fallthrough]];
-    default:
-      run_error(dos::is_critical(e) ? detail::critical_error(e, dos::is_device(path))
-                                    : detail::refusal_error(e, false));
+    default: run_error(detail::refusal_error(e, dos::is_device(path)));
   }
 }
 

@@ -43,9 +43,6 @@ bool is_word_character(char c) {
 
 // With standard input redirected, its lines end in LF or CR LF: a line feed ends the line
 // too, except right after the CR that ended the line before.
-bool input_is_file() {
-  return !pc::input_is_terminal();
-}
 bool line_ended_by_cr = false;
 
 class LineEditor {
@@ -160,7 +157,7 @@ class LineEditor {
 
   // Acts on one key; true when it ends the edit.
   bool act(const pc::Key& key) {
-    if (input_is_file()) {
+    if (!pc::input_is_terminal()) {
       const bool line_feed_after_cr = key.code == '\n' && line_ended_by_cr && text_.empty();
       line_ended_by_cr = false;
       if (line_feed_after_cr) return false;
@@ -211,13 +208,9 @@ class LineEditor {
       case 6: insert_ = false, word_right(); break;               // Ctrl+F
       case 11: insert_ = false, position_ = 0; break;             // Ctrl+K
       case 14: insert_ = false, position_ = text_.size(); break;  // Ctrl+N
-      case 8:                                                     // Backspace, Ctrl+H
-        if (position_ > 0) {
-          --position_;
-          erase_at(position_);
-        } else {
-          erase_at(0);
-        }
+      case 8:  // Backspace, Ctrl+H: at the start of the line it takes the character there
+        if (position_ > 0) --position_;
+        erase_at(position_);
         break;
       case 5: kill_to_end(); break;  // Ctrl+E
       case 27:                       // Esc

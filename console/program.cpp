@@ -28,10 +28,6 @@ namespace {
 // Keys pressed before the prompt and during this pause do not answer it.
 constexpr std::chrono::milliseconds kPromptPause{250};
 
-// The console flags, set once at start.
-bool input_redirected = false;
-bool output_redirected = false;
-
 ErrorCode run_error_code = 0;
 bool interrupted = false;  // the line input was left with Ctrl+C or Ctrl+Break
 std::vector<void (*)()> end_actions;
@@ -89,7 +85,9 @@ void end_sequence() {
     pc::hand_back();
     return;
   }
-  if ((run_error_code != 0 || interrupted) && !input_redirected && !output_redirected) prompt_for_a_key();
+  // The prompt is for a user at the console: neither side of it redirected.
+  const bool at_console = pc::input_is_terminal() && pc::output_is_terminal();
+  if ((run_error_code != 0 || interrupted) && at_console) prompt_for_a_key();
   detail::screen_hand_back();
 }
 
@@ -110,8 +108,6 @@ int program_start(void (*main_routine)()) {
   // The start checks of DOS (its version, the memory for the stack and the heap) have no
   // counterpart here: the host gives memory on demand and a shortage surfaces as error 7.
   // DOS's own break checking has none either: the terminal sends Ctrl+C as a key.
-  input_redirected = !pc::input_is_terminal();
-  output_redirected = !pc::output_is_terminal();
   pc::on_arithmetic_trap(arithmetic_trap);
   // A fault that no run-time error stands for still leaves the terminal as it was found.
   std::set_terminate([] {

@@ -1,6 +1,7 @@
 #include "console/run_error.h"
 
 #include "console/detail/call_site.h"
+#include "console/detail/error_numbers.h"
 
 namespace console {
 
@@ -34,31 +35,31 @@ const void* detail::operation_call_site() {
 
 Text run_message(ErrorCode code) {
   switch (code) {
-    case 5: return Text{"Unzulässiger Funktionsaufruf"_cp437};
-    case 6: return Text{"Überlauf"_cp437};
-    case 7: return Text{"Speicherkapazität reicht nicht aus"_cp437};
-    case 11: return Text{"Division durch Null"_cp437};
-    case 14: return Text{"Platz für Zeichenkette nicht ausreichend"_cp437};
-    case 24: return Text{"Laufzeitfehler am Gerät"_cp437};
-    case 25: return Text{"Gerätefehler"_cp437};
-    case 27: return Text{"Papier zu Ende"_cp437};
-    case 52: return Text{"Falscher Dateiname oder Dateinummer"_cp437};
-    case 53: return Text{"Datei nicht gefunden"_cp437};
-    case 54: return Text{"Falscher Dateimodus"_cp437};
-    case 55: return Text{"Datei bereits geöffnet"_cp437};
-    case 57: return Text{"Geräte-E/A-Fehler"_cp437};
-    case 58: return Text{"Datei existiert bereits"_cp437};
-    case 61: return Text{"Diskette/Festplatte voll"_cp437};
-    case 62: return Text{"Eingabe nach Dateiende"_cp437};
-    case 64: return Text{"Unzulässiger Dateiname"_cp437};
-    case 67: return Text{"Zu viele Dateien"_cp437};
-    case 68: return Text{"Gerät nicht verfügbar"_cp437};
-    case 70: return Text{"Zugriff nicht gestattet"_cp437};
-    case 71: return Text{"Diskette nicht bereit"_cp437};
-    case 72: return Text{"Datenträgerfehler"_cp437};
-    case 74: return Text{"Umbenennen zwischen Disketten/Festplatte"_cp437};
-    case 75: return Text{"Pfad-/Datei-Zugriffsfehler"_cp437};
-    case 76: return Text{"Pfad nicht gefunden"_cp437};
+    case kIllegalCall: return Text{"Unzulässiger Funktionsaufruf"_cp437};
+    case kOverflow: return Text{"Überlauf"_cp437};
+    case kOutOfMemory: return Text{"Speicherkapazität reicht nicht aus"_cp437};
+    case kDivisionByZero: return Text{"Division durch Null"_cp437};
+    case kNoRoomForText: return Text{"Platz für Zeichenkette nicht ausreichend"_cp437};
+    case kDeviceTimeout: return Text{"Laufzeitfehler am Gerät"_cp437};
+    case kDeviceFault: return Text{"Gerätefehler"_cp437};
+    case kOutOfPaper: return Text{"Papier zu Ende"_cp437};
+    case kBadNameOrNumber: return Text{"Falscher Dateiname oder Dateinummer"_cp437};
+    case kFileNotFound: return Text{"Datei nicht gefunden"_cp437};
+    case kBadFileMode: return Text{"Falscher Dateimodus"_cp437};
+    case kAlreadyOpen: return Text{"Datei bereits geöffnet"_cp437};
+    case kDeviceIoError: return Text{"Geräte-E/A-Fehler"_cp437};
+    case kFileExists: return Text{"Datei existiert bereits"_cp437};
+    case kDiskFull: return Text{"Diskette/Festplatte voll"_cp437};
+    case kInputPastEnd: return Text{"Eingabe nach Dateiende"_cp437};
+    case kBadFileName: return Text{"Unzulässiger Dateiname"_cp437};
+    case kTooManyFiles: return Text{"Zu viele Dateien"_cp437};
+    case kDeviceUnavailable: return Text{"Gerät nicht verfügbar"_cp437};
+    case kAccessNotAllowed: return Text{"Zugriff nicht gestattet"_cp437};
+    case kDiskNotReady: return Text{"Diskette nicht bereit"_cp437};
+    case kMediumError: return Text{"Datenträgerfehler"_cp437};
+    case kRenameAcrossDrives: return Text{"Umbenennen zwischen Disketten/Festplatte"_cp437};
+    case kAccessError: return Text{"Pfad-/Datei-Zugriffsfehler"_cp437};
+    case kPathNotFound: return Text{"Pfad nicht gefunden"_cp437};
     case kFatalStringSpace: return Text{"Zeichenkettenbereich beschädigt"_cp437};
     case kFatalStack: return Text{"Außerhalb des Stapelbereichs"_cp437};
     case kFatalDosVersion: return Text{"DOS 2.10 oder höhere Version erforderlich"_cp437};

@@ -71,13 +71,18 @@ void draw_key_line() {
   }
 }
 
-void clear() {
-  pc::fill_rows(kViewportTop, kViewportBottom, con.attribute);
+// Row 25: the function-key line when it is on, blank otherwise.
+void draw_last_row() {
   if (con.key_line_on) {
     draw_key_line();
   } else {
     pc::fill_rows(kLastRow, kLastRow, con.attribute);
   }
+}
+
+void clear() {
+  pc::fill_rows(kViewportTop, kViewportBottom, con.attribute);
+  draw_last_row();
   con.row = kViewportTop;
   con.column = 1;
 }
@@ -164,6 +169,12 @@ void print(const Text& text, bool with_line_end) {
   if (with_line_end) line_end();
 }
 
+// The console's cursor becomes where the display has its cursor, kept on the screen.
+void adopt_cursor(pc::Position p, int last_column) {
+  con.row = std::clamp(p.row, 1, kLastRow);
+  con.column = std::clamp(p.column, 1, last_column);
+}
+
 bool in_range(const Arg& a, int low, int high) {
   return !a || (*a >= low && *a <= high);
 }
@@ -176,9 +187,7 @@ void screen_begin() {
   if (con.begun) return;
   con.begun = true;
   pc::take();
-  const pc::Position p = pc::cursor_at_start();
-  con.row = std::clamp(p.row, 1, kLastRow);
-  con.column = std::clamp(p.column, 1, pc::kColumns);
+  adopt_cursor(pc::cursor_at_start(), pc::kColumns);
   if (con.row == kLastRow) {
     con.row = kViewportBottom;
     pc::scroll_up(kViewportTop, kViewportBottom, con.attribute);
@@ -190,9 +199,6 @@ pc::Position screen_cursor() {
 }
 void screen_move_cursor(pc::Position p) {
   con.row = p.row, con.column = p.column;
-}
-std::uint8_t screen_attribute() {
-  return con.attribute;
 }
 
 void screen_write(std::string_view bytes) {
@@ -211,11 +217,7 @@ void screen_put(pc::Position p, std::uint8_t ch) {
 
 void screen_toggle_key_line() {
   con.key_line_on = !con.key_line_on;
-  if (con.key_line_on) {
-    draw_key_line();
-  } else {
-    pc::fill_rows(kLastRow, kLastRow, con.attribute);
-  }
+  draw_last_row();
 }
 
 void screen_set_edit_cursor(EditCursor shape) {
@@ -234,9 +236,7 @@ void screen_console_output(std::string_view bytes) {
   screen_begin();
   screen_flush();
   pc::console_output(bytes.data(), bytes.size());
-  const pc::Position p = pc::cursor();
-  con.row = std::clamp(p.row, 1, kLastRow);
-  con.column = std::clamp(p.column, 1, kPastRightEdge);
+  adopt_cursor(pc::cursor(), kPastRightEdge);
 }
 
 void screen_hand_back() {
@@ -256,9 +256,7 @@ void screen_step_aside() {
 }
 
 void screen_take_back() {
-  const pc::Position p = pc::take_back();
-  con.row = std::clamp(p.row, 1, kLastRow);
-  con.column = std::clamp(p.column, 1, pc::kColumns);
+  adopt_cursor(pc::take_back(), pc::kColumns);
   if (con.row == kLastRow) line_end();
 }
 
@@ -272,7 +270,8 @@ void screen_set_colours(Arg foreground, Arg background, Arg border) {
   detail::screen_begin();
   if (foreground) con.foreground = *foreground;
   if (background) con.background = *background;
-  if (border) pc::set_border(*border);
+  // The border is the display's overscan colour, which a terminal lacks: once checked, it
+  // has nothing to change.
   con.attribute = attribute_of(con.foreground, con.background);
 }
 

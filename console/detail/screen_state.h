@@ -22,7 +22,6 @@ void screen_begin();
 // The console's cursor; column 81 means past the right edge.
 pc::Position screen_cursor();
 void screen_move_cursor(pc::Position p);
-std::uint8_t screen_attribute();
 
 // Bytes as they are printed, without the fit rule: control codes act, the rest is written.
 void screen_write(std::string_view bytes);

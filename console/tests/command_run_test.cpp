@@ -4,13 +4,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/pty/pty_terminal.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -24,29 +23,19 @@ const std::string kPrompt = "Beliebige Taste zum Fortsetzen drücken";
 class Probe {
  public:
   explicit Probe(std::vector<std::string> steps, std::vector<std::string> env = {}) {
-    std::string pattern = (fs::temp_directory_path() / "command-run-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
     pty_test::Options options;
-    options.cwd = dir_;
+    options.cwd = folder_.path();
     const bool comspec_given =
         std::any_of(env.begin(), env.end(), [](const std::string& e) { return e.rfind("COMSPEC=", 0) == 0; });
     if (!comspec_given) options.unset_env = {"COMSPEC"};
     options.env = std::move(env);
-    steps.insert(steps.begin(), COMMAND_PROBE);
+    options.env.push_back("PROBE_RESULTS=" + (folder_ / "results").string());
+    steps.insert(steps.begin(), CONSOLE_PROBE);
     term_ = std::make_unique<pty_test::Terminal>(std::move(steps), std::move(options));
   }
-  ~Probe() {
-    term_.reset();
-    fs::remove_all(dir_);
-  }
   pty_test::Terminal& term() { return *term_; }
-  const fs::path& dir() const { return dir_; }
-  std::string read(const std::string& name) const {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  const fs::path& dir() const { return folder_.path(); }
+  std::string read(const std::string& name) const { return folder_.read(name); }
   // The end after a run-time error: the report, the prompt, a key.
   void expect_error_end(const std::string& message) {
     EXPECT_TRUE(term_->wait_for_text(message)) << term_->dump();
@@ -57,7 +46,7 @@ class Probe {
   }
 
  private:
-  fs::path dir_;
+  test_support::TempFolder folder_;  // outlives the program that runs in it
   std::unique_ptr<pty_test::Terminal> term_;
 };
 
@@ -156,8 +145,8 @@ TEST(RunCommand, KeyTypedWhileTheChildRanIsKept) {
   auto& t = p.term();
   ASSERT_TRUE(t.wait_for_text("laeuft")) << t.dump();
   t.send("q");
-  EXPECT_TRUE(t.wait_for_text("key 71")) << t.dump();
-  EXPECT_EQ(t.wait_exit(), 0);
+  EXPECT_EQ(t.wait_exit(), 0) << t.dump();
+  EXPECT_EQ(p.read("results"), "71\n");
 }
 
 TEST(RunCommand, CtrlCEndsTheChildOnly) {

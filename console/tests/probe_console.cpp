@@ -14,6 +14,7 @@
 //                         microseconds in the results file
 //   error=N               run_error(N)
 //   div0                  an integer division by zero
+//   run:COMMAND           run_command (may be empty)
 //   end                   program_end
 //
 // TEXT is taken as CP437 bytes after decoding UTF-8, with \xHH for any byte and {N*C} for
@@ -30,6 +31,7 @@
 
 #include "console/keyboard.h"
 #include "console/program.h"
+#include "console/run_command.h"
 #include "console/run_error.h"
 #include "console/screen.h"
 #include "platform/cp437/cp437.h"
@@ -145,6 +147,8 @@ void run_steps() {
     } else if (s == "div0") {
       volatile int dividend = 7, zero = 0;
       record(std::to_string(divide(dividend, zero)));
+    } else if (s.starts_with("run:")) {
+      console::run_command(console::Text{decode(value(4))});
     } else if (s == "end") {
       console::program_end();
     } else {

@@ -1,5 +1,5 @@
 # Tests of the screen, the keyboard and the program's start and end. The probe is a small
-# program on the console that the pseudo-terminal tests drive.
+# program on the console that the pseudo-terminal tests drive, those of run_command too.
 add_executable(console_probe tests/probe_console.cpp)
 target_link_libraries(console_probe PRIVATE console)
 

@@ -2,16 +2,15 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/pty/pty_terminal.h"
+#include "tests/support/temp_folder.h"
 
 namespace screen_test {
 
@@ -32,7 +31,6 @@ class Probe {
     return p;
   }
 
-  ~Probe() { std::filesystem::remove_all(dir_); }
   Probe(const Probe&) = delete;
   Probe& operator=(const Probe&) = delete;
 
@@ -50,12 +48,9 @@ class Probe {
   }
 
   // A file in the probe's directory, its bytes as they stand.
-  std::string read(const std::string& name) const {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  std::string read(const std::string& name) const { return folder_.read(name); }
 
-  const std::filesystem::path& dir() const { return dir_; }
+  const std::filesystem::path& dir() const { return folder_.path(); }
 
   // Waits until the row shows `utf8`, failing the test with the screen when it does not.
   void expect_text(int row, const std::string& utf8) {
@@ -67,15 +62,13 @@ class Probe {
   Probe() = default;
 
   void start(std::vector<std::string> argv, pty_test::Options options) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "console-probe-XXXXXX").string();
-    dir_ = ::mkdtemp(pattern.data());
-    options.cwd = dir_.string();
-    options.env.push_back("PROBE_RESULTS=" + (dir_ / "results").string());
+    options.cwd = folder_.path().string();
+    options.env.push_back("PROBE_RESULTS=" + (folder_ / "results").string());
     options.env.push_back(std::string("PROBE=") + CONSOLE_PROBE);
     term_ = std::make_unique<pty_test::Terminal>(std::move(argv), std::move(options));
   }
 
-  std::filesystem::path dir_;
+  test_support::TempFolder folder_;  // outlives the program that runs in it
   std::unique_ptr<pty_test::Terminal> term_;
 };
 

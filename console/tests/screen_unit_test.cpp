@@ -11,9 +11,12 @@
 #include "console/program.h"
 #include "console/run_error.h"
 #include "console/screen.h"
+#include "console/tests/raised.h"
 
 namespace console {
 namespace {
+
+using testing::raised;
 
 struct ItemCase {
   std::string line;
@@ -44,16 +47,6 @@ TEST(LineItem, ATypedLineGivesOneItemOrIsRefused) {
   for (const auto& c : cases) {
     EXPECT_EQ(detail::line_item(c.line), c.item) << "line \"" << c.line << "\"";
   }
-}
-
-// The error code that `operation` raises, 0 when it raises none.
-int raised(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const RunError& e) {
-    return e.code;
-  }
-  return 0;
 }
 
 TEST(ScreenArguments, ArgumentsOutOfRangeAreError5) {

@@ -9,14 +9,14 @@
 #include "console/run_error.h"
 #include "console/text.h"
 #include "menu/menu.h"
-#include "menu/tests/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 using console::Text;
-using menu_test::read_file;
-using menu_test::TempFolder;
-using menu_test::write_file;
+using test_support::read_file;
+using test_support::TempFolder;
+using test_support::write_file;
 
 struct ReplaceCase {
   const char* what;

@@ -10,6 +10,7 @@
 
 #include "menu/tests/verlino_session.h"
 #include "platform/cp437/cp437.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -114,10 +115,10 @@ TEST(VerlinoMenu, FirstScreenCellByCellAndTheJobOfTheRoot) {
   EXPECT_EQ(header.size(), 12u);
   std::string header_bytes;
   for (const auto& line : header) header_bytes += line + "\r\n";
-  EXPECT_EQ(menu_test::read_file(session.work() / "text1.tmp"), header_bytes) << "each line ends in CR LF";
+  EXPECT_EQ(test_support::read_file(session.work() / "text1.tmp"), header_bytes) << "each line ends in CR LF";
   // The interpreter's join: header, listing, one Ctrl-Z.
-  EXPECT_EQ(menu_test::read_file(session.work() / "text3.tmp"),
-            header_bytes + menu_test::read_file(session.work() / "text2.tmp") + "\x1A");
+  EXPECT_EQ(test_support::read_file(session.work() / "text3.tmp"),
+            header_bytes + test_support::read_file(session.work() / "text2.tmp") + "\x1A");
   EXPECT_EQ(session.commands(), build_commands("C:\\"));
 
   // Esc, no key: the farewell goes after its second, the job files with it.
@@ -182,7 +183,7 @@ TEST(VerlinoMenu, PathInput) {
   ASSERT_TRUE(session.menu_waiting()) << terminal.dump();
   std::filesystem::create_directory(session.work() / "Mein Ordner");
   std::filesystem::create_directory(session.work() / "Akten");
-  menu_test::write_file(session.work() / "Akten" / "a~b.txt", "x");
+  test_support::write_file(session.work() / "Akten" / "a~b.txt", "x");
 
   const std::string path57 = "C:\\" + std::string(54, 'p');
   const std::string path58 = "C:\\" + std::string(55, 'q');

@@ -14,13 +14,16 @@
 #include <string>
 #include <vector>
 
-#include "menu/tests/temp_folder.h"
 #include "platform/cp437/cp437.h"
 #include "tests/pty/pty_terminal.h"
+#include "tests/support/temp_folder.h"
 
 namespace menu_test {
 
 using namespace std::chrono_literals;
+using test_support::read_file;
+using test_support::TempFolder;
+using test_support::write_file;
 
 // What a stand-in prints; the menu's next draw replaces it.
 inline constexpr const char* kStandInMark = "STANDIN-RAN";

@@ -1,4 +1,4 @@
-#include "cp437.h"
+#include "platform/cp437/cp437.h"
 
 namespace cp437 {
 

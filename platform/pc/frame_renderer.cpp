@@ -234,8 +234,6 @@ void FrameRenderer::render(const Frame& frame, const Written& written, Position 
   }
   if (message_row > 0 && !message_shown_) {
     hide_cursor(out);
-    move_to(message_row, 1, out);
-    set_attribute(kTooSmallAttr, out);
     const int n = std::min(static_cast<int>(kTooSmall.size), size.columns);
     for (int c = 1; c <= n; ++c)
       put(message_row, c, static_cast<std::uint8_t>(kTooSmall.bytes[c - 1]), kTooSmallAttr, size, out);

@@ -153,6 +153,31 @@ Parameters parse_parameters(const unsigned char* p, std::size_t n) {
   return out;
 }
 
+// The final bytes that SS3 and CSI sequences share: the cursor keys, the keypad's 5, and
+// F1 to F4.
+std::optional<Function> shared_final(unsigned char f) {
+  switch (f) {
+    case 'A': return Up;
+    case 'B': return Down;
+    case 'C': return Right;
+    case 'D': return Left;
+    case 'H': return Home;
+    case 'F': return End;
+    case 'E': return Center;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S': return static_cast<Function>(F1 + (f - 'P'));
+    default: return std::nullopt;
+  }
+}
+
+// rxvt's arrows with a modifier, whose final is the lower-case letter: a b c d.
+std::optional<Function> rxvt_arrow(unsigned char f) {
+  if (f < 'a' || f > 'd') return std::nullopt;
+  return shared_final(static_cast<unsigned char>(f - 'a' + 'A'));
+}
+
 }  // namespace
 
 Key key_for_byte(std::uint8_t byte) {
@@ -358,30 +383,16 @@ std::size_t KeyDecoder::decode_ss3(const unsigned char* p, std::size_t n, bool f
   const Parameters params = parse_parameters(p + 2, i - 2);
   // ESC O 2 P and ESC O 1 ; 2 P both carry the modifier in the last field.
   const int mods = modifiers_of(params.get(params.fields.size() - 1, 0, 1));
-  switch (f) {
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S': push_function(F1 + (f - 'P'), mods); break;
-    case 'A': push_function(Up, mods); break;
-    case 'B': push_function(Down, mods); break;
-    case 'C': push_function(Right, mods); break;
-    case 'D': push_function(Left, mods); break;
-    case 'H': push_function(Home, mods); break;
-    case 'F': push_function(End, mods); break;
-    case 'E': push_function(Center, mods); break;
-    // rxvt: Ctrl with the arrows
-    case 'a': push_function(Up, kCtrl); break;
-    case 'b': push_function(Down, kCtrl); break;
-    case 'c': push_function(Right, kCtrl); break;
-    case 'd': push_function(Left, kCtrl); break;
+  if (const auto key = shared_final(f)) {
+    push_function(*key, mods);
+  } else if (const auto arrow = rxvt_arrow(f)) {
+    push_function(*arrow, kCtrl);  // rxvt: Ctrl with the arrows
+  } else if (f == 'M') {
     // the numeric keypad in application mode: Enter, and ESC O j .. ESC O y for * + , - . /
     // and the digits, 0x40 above their characters
-    case 'M': push(Key{13, 28}); break;
-    default:
-      if (f >= 'j' && f <= 'y')
-        if (auto k = keypad_key(static_cast<char>(f - 0x40))) push(*k);
-      break;
+    push(Key{13, 28});
+  } else if (f >= 'j' && f <= 'y') {
+    if (auto k = keypad_key(static_cast<char>(f - 0x40))) push(*k);
   }
   return i + 1;
 }
@@ -438,23 +449,8 @@ std::size_t KeyDecoder::decode_csi(const unsigned char* p, std::size_t n, bool f
         push_function(F1 + 2, mods);
       }
       break;
-    case 'A': push_function(Up, mods); break;
-    case 'B': push_function(Down, mods); break;
-    case 'C': push_function(Right, mods); break;
-    case 'D': push_function(Left, mods); break;
-    case 'H': push_function(Home, mods); break;
-    case 'F': push_function(End, mods); break;
-    case 'E':
     case 'G': push_function(Center, mods); break;
-    case 'P':
-    case 'Q':
-    case 'S': push_function(F1 + (f - 'P'), mods); break;
-    // Shift+Tab; rxvt's Shift with the arrows
-    case 'Z': push(Key{0, 15}); break;
-    case 'a': push_function(Up, kShift); break;
-    case 'b': push_function(Down, kShift); break;
-    case 'c': push_function(Right, kShift); break;
-    case 'd': push_function(Left, kShift); break;
+    case 'Z': push(Key{0, 15}); break;  // Shift+Tab
     case 'u': {
       std::vector<long> text;
       if (params.fields.size() > 2)
@@ -507,7 +503,13 @@ std::size_t KeyDecoder::decode_csi(const unsigned char* p, std::size_t n, bool f
       }
       break;
     }
-    default: break;
+    default:
+      if (const auto key = shared_final(f)) {
+        push_function(*key, mods);
+      } else if (const auto arrow = rxvt_arrow(f)) {
+        push_function(*arrow, kShift);  // rxvt: Shift with the arrows
+      }
+      break;
   }
   return used;
 }

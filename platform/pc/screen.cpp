@@ -24,12 +24,15 @@ Frame g_cells{};
 Written g_written{};
 Position g_cursor{1, 1};
 CursorShape g_shape = CursorShape::hidden;
-int g_border = 0;
 
 FrameRenderer& renderer() {
   // Never destroyed: the last flush comes from atexit, after static destructors may have run.
   static FrameRenderer& r = *new FrameRenderer(wants_truecolor());
   return r;
+}
+
+bool on_screen(int row, int column) {
+  return row >= 1 && row <= kRows && column >= 1 && column <= kColumns;
 }
 
 bool valid_rows(int top, int bottom) {
@@ -51,12 +54,12 @@ void mark_written(int top, int bottom) {
 }  // namespace
 
 Cell cell(int row, int column) {
-  if (row < 1 || row > kRows || column < 1 || column > kColumns) return Cell{};
+  if (!on_screen(row, column)) return Cell{};
   return at(row, column);
 }
 
 void set_cell(int row, int column, Cell c) {
-  if (row < 1 || row > kRows || column < 1 || column > kColumns) return;
+  if (!on_screen(row, column)) return;
   at(row, column) = c;
   g_written[index(row, column)] = true;
 }
@@ -91,10 +94,6 @@ Position cursor() {
 
 void set_cursor_shape(CursorShape shape) {
   g_shape = shape;
-}
-
-void set_border(int colour) {
-  g_border = colour;
 }
 
 void beep() {

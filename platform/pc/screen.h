@@ -39,7 +39,6 @@ void set_cursor(Position p);
 Position cursor();
 void set_cursor_shape(CursorShape shape);
 
-void set_border(int colour);  // the overscan colour: a terminal has none, kept for the record
 void beep();
 
 // Sends what changed since the last flush (and the cursor); takes the terminal on first use.

@@ -160,6 +160,12 @@ void push_kitty(const char* push) {
   g_kitty_depth = g_kitty_depth + 1;
 }
 
+// The key modes of a terminal in use by the program, set again after every child.
+void enter_key_modes() {
+  io::write_all(kKeypadApplication);
+  if (g_kitty) push_kitty(kKittyPush);
+}
+
 bool interactive() {
   return input_is_terminal() && output_is_terminal();
 }
@@ -226,12 +232,7 @@ void take() {
     io::read_into_decoder(std::max(left, 1ms));
   }
   if (found) g_start = clamp_to_screen(*found);
-  io::write_all(kKeypadApplication);
-  if (g_kitty) push_kitty(kKittyPush);
-}
-
-bool taken() {
-  return g_taken;
+  enter_key_modes();
 }
 
 Position cursor_at_start() {
@@ -265,8 +266,7 @@ Position take_back(std::chrono::milliseconds timeout) {
   read_size();
   io::screen_repaint_all();
   if (!interactive()) return before;
-  io::write_all(kKeypadApplication);
-  if (g_kitty) push_kitty(kKittyPush);
+  enter_key_modes();
   if (const auto p = io::query_cursor(timeout)) return clamp_to_screen(*p);
   // No answer: the child most likely ended its output with a line end.
   return {std::min(before.row + 1, kRows), 1};

@@ -25,7 +25,6 @@ bool output_is_terminal();
 // (CSI 6n, with a timeout after which row 1, column 1 is assumed). Idempotent. With only
 // standard output a terminal its modes stay as they are (the keys come from elsewhere).
 void take();
-bool taken();
 
 // Where the cursor stood when the terminal was taken, within the 80 x 25 screen.
 Position cursor_at_start();

@@ -1,42 +1,24 @@
 // The PC screen and keyboard on a real pseudo-terminal, read back cell by cell.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <csignal>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tests/pty/pty_terminal.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using pty_test::Options;
 using pty_test::Terminal;
+using test_support::TempFolder;
 
 const std::string kProgram = PC_TEST_PROGRAM;
 
-// A directory of the test's own, removed at the end.
-struct TempDir {
-  std::filesystem::path path;
-  TempDir() {
-    std::string t = (std::filesystem::temp_directory_path() / "pc-test-XXXXXX").string();
-    path = mkdtemp(t.data());
-  }
-  ~TempDir() { std::filesystem::remove_all(path); }
-  std::string read(const std::string& name) const {
-    std::ifstream in(path / name);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-};
-
-Options in_dir(const TempDir& dir, std::vector<std::string> env = {}) {
+Options in_dir(const TempFolder& dir, std::vector<std::string> env = {}) {
   Options o;
-  o.cwd = dir.path.string();
+  o.cwd = dir.path().string();
   o.env = std::move(env);
   return o;
 }
@@ -103,7 +85,7 @@ TEST(PcTerminal, CellsShowWithTheirColoursAndGlyphs) {
 TEST(PcTerminal, ModesAreRestoredAtTheEndAndAfterSignals) {
   for (int signo : {0, SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
     SCOPED_TRACE(signo);
-    TempDir dir;
+    TempFolder dir;
     Terminal t({"/bin/sh", "-c",
                 "ulimit -c 0; stty -g > before; \"$0\" draw; echo $? > status; stty -g > after", kProgram},
                in_dir(dir));
@@ -335,7 +317,7 @@ TEST(PcTerminal, TeletypeOutputWritesGlyphsInTheCellsColoursAndScrolls) {
 }
 
 TEST(PcTerminal, StepsAsideForAChildAndTakesBack) {
-  TempDir dir;
+  TempFolder dir;
   Terminal t({"/bin/sh", "-c", "stty -g > before; exec \"$0\" child", kProgram},
              in_dir(dir, {"PC_TEST_CHILD=stty -g > during; printf 'Kind'"}));
   ASSERT_TRUE(t.wait_for_text(2, "back 3,5")) << t.dump();
