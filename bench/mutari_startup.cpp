@@ -15,10 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/child_environment.h"
 #include "tests/support/private_cups.h"
 #include "tests/support/xvfb.h"
-
-extern char** environ;
 
 namespace {
 
@@ -54,13 +53,12 @@ int main() {
   cups.add_printer("alpha");
   cups.add_printer("beta", true);
 
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) env.emplace_back(*e);
-  for (const std::string& entry : cups.env()) env.push_back(entry);
-  env.push_back(xvfb.env());
-  std::vector<char*> envp;
-  for (std::string& entry : env) envp.push_back(entry.data());
-  envp.push_back(nullptr);
+  // Put, not appended: an inherited DISPLAY or CUPS_SERVER would otherwise win.
+  test_support::ChildEnvironment env;
+  for (const std::string& name : test_support::PrivateCups::unset_env()) env.remove(name);
+  for (const std::string& entry : cups.env()) env.put(entry);
+  env.put(xvfb.env());
+  std::vector<char*> envp = test_support::pointers(env.entries());
 
   Display* display = XOpenDisplay(xvfb.display().c_str());
   if (!display) return 1;

@@ -5,21 +5,15 @@
 #include <cerrno>
 
 #include "platform/cp437/cp437.h"
+#include "platform/dos/files.h"
 
 namespace command {
 
 namespace {
 
 bool write_all(int handle, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(handle, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
+  std::size_t written = 0;
+  return dos::write_handle(handle, bytes.data(), bytes.size(), written) == dos::Error::none;
 }
 
 }  // namespace

@@ -58,8 +58,7 @@ int interactive() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return interactive();
-  if (!is_run_switch(argv[1])) return interactive();
+  if (argc < 2 || !is_run_switch(argv[1])) return interactive();
   // The rest of the arguments, joined by blanks, is the command line, as DOS's command
   // tail after "/C" ("/CDIR" too). The bytes are CP437, as a DOS program passes them.
   std::string line = std::string{argv[1]}.substr(2);

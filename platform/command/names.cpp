@@ -32,8 +32,7 @@ dos::Error find_matches(std::string_view name, bool files_only, std::vector<dos:
   dos::Path pattern;
   if (const dos::Error e = dos::resolve(name, pattern); e != dos::Error::none) return e;
   std::vector<dos::Found> found;
-  if (const dos::Error e = dos::find_entries(pattern, found); e != dos::Error::none)
-    return e == dos::Error::file_not_found ? dos::missing_name(pattern) : e;
+  if (const dos::Error e = dos::find_entries(pattern, found); e != dos::Error::none) return e;
   for (dos::Found& f : found)
     if (!files_only || !(f.entry.directory || f.hidden || f.system)) out.push_back(std::move(f));
   return out.empty() ? dos::Error::file_not_found : dos::Error::none;

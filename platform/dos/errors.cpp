@@ -30,6 +30,7 @@ Error from_errno(int host_errno) {
     case EBADF: return Error::invalid_handle;
     case ENOMEM: return Error::insufficient_memory;
     case EILSEQ: return Error::invalid_name;
+    case ENOEXEC: return Error::bad_format;
     // Device and medium failures, which DOS reports through its critical-error interface.
     case EROFS: return Error::critical_write_protected;
     case ENODEV: return Error::critical_bad_unit;
@@ -43,6 +44,11 @@ Error from_errno(int host_errno) {
     case ESTALE: return Error::critical_general_failure;
     default: return Error::access_denied;
   }
+}
+
+Error path_error_from_errno(int host_errno) {
+  const Error e = from_errno(host_errno);
+  return e == Error::file_not_found ? Error::path_not_found : e;
 }
 
 }  // namespace dos

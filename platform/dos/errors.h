@@ -44,4 +44,8 @@ constexpr bool is_critical(Error e) {
 // The host's errno as DOS would report it. EIO, ENXIO and EROFS become critical errors.
 Error from_errno(int host_errno);
 
+// The same for an operation on a directory or a path as a whole, where a missing name is a
+// missing path.
+Error path_error_from_errno(int host_errno);
+
 }  // namespace dos

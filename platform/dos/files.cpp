@@ -74,9 +74,13 @@ Error File::read(char* buffer, std::size_t size, std::size_t& got) {
 }
 
 Error File::write(const char* bytes, std::size_t size, std::size_t& written) {
+  return write_handle(descriptor_, bytes, size, written);
+}
+
+Error write_handle(int handle, const char* bytes, std::size_t size, std::size_t& written) {
   written = 0;
   while (written < size) {
-    const ssize_t n = ::write(descriptor_, bytes + written, size - written);
+    const ssize_t n = ::write(handle, bytes + written, size - written);
     if (n > 0) {
       written += static_cast<std::size_t>(n);
       continue;
@@ -172,12 +176,12 @@ Error rename_file(const Path& from, const Path& to) {
 }
 
 Error make_directory(const Path& path) {
-  if (mkdir(path.host.c_str(), 0777) != 0) return errno == ENOENT ? Error::path_not_found : from_errno(errno);
+  if (mkdir(path.host.c_str(), 0777) != 0) return path_error_from_errno(errno);
   return Error::none;
 }
 
 Error remove_directory(const Path& path) {
-  if (rmdir(path.host.c_str()) != 0) return errno == ENOENT ? Error::path_not_found : from_errno(errno);
+  if (rmdir(path.host.c_str()) != 0) return path_error_from_errno(errno);
   return Error::none;
 }
 

@@ -63,6 +63,9 @@ class File {
   bool device_ = false;
 };
 
+// Writes to an open host handle (a standard handle, say) as File::write does.
+Error write_handle(int handle, const char* bytes, std::size_t size, std::size_t& written);
+
 // Opens an existing file. Errors: file_not_found, path_not_found, access_denied (also for a
 // directory and for writing a read-only file), too_many_open_files, sharing_violation,
 // and the critical errors of the medium.

@@ -43,10 +43,8 @@ bool match_here(std::string_view pattern, std::string_view name) {
 
 Error examine(const std::string& host_path, Entry& out) {
   struct stat st;
-  if (stat(host_path.c_str(), &st) != 0 && lstat(host_path.c_str(), &st) != 0) {
-    const Error e = from_errno(errno);
-    return e == Error::file_not_found ? Error::path_not_found : e;
-  }
+  if (stat(host_path.c_str(), &st) != 0 && lstat(host_path.c_str(), &st) != 0)
+    return path_error_from_errno(errno);
   fill(st, out);
   return Error::none;
 }
@@ -54,10 +52,7 @@ Error examine(const std::string& host_path, Entry& out) {
 Error list_directory(const std::string& host_directory, std::vector<Entry>& out) {
   out.clear();
   const detail::Directory dir = detail::open_directory(host_directory);
-  if (!dir) {
-    const Error e = from_errno(errno);
-    return e == Error::file_not_found ? Error::path_not_found : e;
-  }
+  if (!dir) return path_error_from_errno(errno);
   std::string prefix = host_directory;
   if (prefix.empty() || prefix.back() != '/') prefix += '/';
   while (const dirent* d = readdir(dir.get())) {

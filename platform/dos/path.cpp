@@ -139,10 +139,10 @@ bool equal_folded(std::string_view a, std::string_view b) {
 
 // Finds `name` in the host directory `directory` when it is not there exactly: the one
 // entry that equals it without regard to case. Two or more such entries are ambiguous,
-// and the name stays as typed.
-void find_without_case(const std::string& directory, Component& name) {
+// and the name stays as typed. True when it was found.
+bool find_without_case(const std::string& directory, Component& name) {
   const detail::Directory dir = detail::open_directory(directory);
-  if (!dir) return;
+  if (!dir) return false;
   Component found;
   int matches = 0;
   while (const dirent* entry = readdir(dir.get())) {
@@ -151,10 +151,12 @@ void find_without_case(const std::string& directory, Component& name) {
     bool lossy = false;
     const std::string shown = cp437::from_utf8(host_name, '?', &lossy);
     if (lossy || !equal_folded(shown, name.dos)) continue;
-    if (++matches > 1) return;
+    if (++matches > 1) return false;
     found = {host_name, shown};
   }
-  if (matches == 1) name = found;
+  if (matches != 1) return false;
+  name = found;
+  return true;
 }
 
 }  // namespace
@@ -234,20 +236,18 @@ Error resolve(std::string_view name, Path& out) {
     components.push_back({name_to_host(part), std::string{part}});
   }
 
+  // Once a name is missing, nothing below it exists and there is nothing more to look up.
   std::string host = root;
   bool exists = true;
   for (std::size_t k = 0; k < components.size(); ++k) {
     Component& c = components[k];
-    const std::string candidate = join_host(host, {c});
-    if (k >= first_typed && exists && !has_wildcards(c.dos)) {
-      struct stat st;
-      if (lstat(candidate.c_str(), &st) != 0 && errno == ENOENT) find_without_case(host, c);
+    std::string next = join_host(host, {c});
+    struct stat st;
+    if (exists && lstat(next.c_str(), &st) != 0) {
+      exists = errno == ENOENT && k >= first_typed && !has_wildcards(c.dos) && find_without_case(host, c);
+      if (exists) next = join_host(host, {c});
     }
-    host = join_host(host, {c});
-    if (exists) {
-      struct stat st;
-      exists = lstat(host.c_str(), &st) == 0;
-    }
+    host = std::move(next);
   }
   if (host.size() >= PATH_MAX) return Error::invalid_name;
 
@@ -269,17 +269,10 @@ Error change_directory(std::string_view path) {
   Path target;
   if (const Error e = resolve(path, target); e != Error::none) return e;
   struct stat st;
-  if (stat(target.host.c_str(), &st) != 0) {
-    const Error e = from_errno(errno);
-    return e == Error::file_not_found ? Error::path_not_found : e;
-  }
+  if (stat(target.host.c_str(), &st) != 0) return path_error_from_errno(errno);
   if (!S_ISDIR(st.st_mode)) return Error::path_not_found;
   if (target.drive == 'C') {
-    if (chdir(target.host.c_str()) != 0) {
-      const Error e = from_errno(errno);
-      return e == Error::file_not_found ? Error::path_not_found : e;
-    }
-    return Error::none;
+    return chdir(target.host.c_str()) == 0 ? Error::none : path_error_from_errno(errno);
   }
   if (access(target.host.c_str(), X_OK) != 0) return from_errno(errno);
   const std::string root = drive_root(target.drive);

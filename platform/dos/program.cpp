@@ -82,10 +82,7 @@ Error run_program(const std::string& host_path, const std::vector<std::string>& 
   pid_t child = 0;
   // glibc reports a failed exec through the result (it waits for the child's exec).
   const int started = posix_spawn(&child, host_path.c_str(), nullptr, attributes.get(), argv.data(), environ);
-  if (started != 0) {
-    if (started == ENOEXEC) return Error::bad_format;
-    return from_errno(started);
-  }
+  if (started != 0) return from_errno(started);
   int status = 0;
   while (waitpid(child, &status, 0) < 0) {
     if (errno != EINTR) return Error::none;  // the child is gone; its status is lost

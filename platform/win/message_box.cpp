@@ -53,14 +53,11 @@ class PlainText : public Fl_Widget {
   const char* text_;
 };
 
-struct TaskWindows {
-  std::vector<HWND> disabled;
-};
-
+// Disables an enabled window and notes it in the list that `data` points to.
 BOOL disable_enabled(HWND window, LPARAM data) {
   if (IsWindowEnabled(window)) {
     EnableWindow(window, FALSE);
-    reinterpret_cast<TaskWindows*>(data)->disabled.push_back(window);
+    reinterpret_cast<std::vector<HWND>*>(data)->push_back(window);
   }
   return TRUE;
 }
@@ -92,8 +89,8 @@ int MessageBoxA(HWND /*owner*/, const char* text, const char* caption, UINT type
   window->callback(close, &closed);
   window->set_modal();
 
-  TaskWindows task;
-  if (type & MB_TASKMODAL) EnumThreadWindows(disable_enabled, reinterpret_cast<LPARAM>(&task));
+  std::vector<HWND> disabled;
+  if (type & MB_TASKMODAL) EnumThreadWindows(disable_enabled, reinterpret_cast<LPARAM>(&disabled));
 
   Fl_Window* shown = window.get();
   HWND box = win::adopt_window(std::move(window), {});
@@ -104,6 +101,6 @@ int MessageBoxA(HWND /*owner*/, const char* text, const char* caption, UINT type
   ShowWindow(box, SW_SHOW);
   while (!closed && shown->shown()) Fl::wait();
   DestroyWindow(box);
-  for (HWND window_before : task.disabled) EnableWindow(window_before, TRUE);
+  for (HWND window_before : disabled) EnableWindow(window_before, TRUE);
   return IDOK;
 }

@@ -54,13 +54,17 @@ int check() {
   return 1;
 }
 
+// The job's file name without its folder: the title of the PDF and of the printer's job.
+std::string title_of(const std::string& job_path) {
+  const std::size_t slash = job_path.rfind('/');
+  return slash == std::string::npos ? job_path : job_path.substr(slash + 1);
+}
+
 bool make_pdf(const std::string& job_path, std::string& pdf, std::string& message) {
   std::string job;
   if (!zanopress::read_job_file(job_path, job, message)) return false;
   const auto pages = zanopress::lay_out(job, zanopress::print_time_now());
-  const std::size_t slash = job_path.rfind('/');
-  const std::string title = slash == std::string::npos ? job_path : job_path.substr(slash + 1);
-  return zanopress::render_pdf(pages, shown_name(job_path), title, pdf, message);
+  return zanopress::render_pdf(pages, shown_name(job_path), title_of(job_path), pdf, message);
 }
 
 int print(const std::string& job_path) {
@@ -70,9 +74,7 @@ int print(const std::string& job_path) {
   DefaultPrinter printer(zanopress::print_server_timeout());
   const auto reach = printer.find();
   if (reach == DefaultPrinter::Reach::ok) {
-    const std::size_t slash = job_path.rfind('/');
-    const int job =
-        printer.submit(pdf, slash == std::string::npos ? job_path : job_path.substr(slash + 1), message);
+    const int job = printer.submit(pdf, title_of(job_path), message);
     if (job == 0) return fail(message);
     zanopress::say(STDOUT_FILENO, std::string("Druckauftrag "_cp437) + std::to_string(job) +
                                       std::string(" an Drucker "_cp437) + shown_name(printer.name()) +

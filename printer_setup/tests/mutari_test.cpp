@@ -9,21 +9,20 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/support/child_environment.h"
 #include "tests/support/private_cups.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/xvfb.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::ChildEnvironment;
 using test_support::PrivateCups;
 using test_support::Xvfb;
 
@@ -31,39 +30,17 @@ const char* const kDialog = "Druckeinrichtung";
 const char* const kErrorBox = "Anwendungsfehler";
 constexpr int kDialogWidth = 470;
 
-// A temporary folder of the test's own.
-class TempDir {
- public:
-  TempDir() {
-    char name[] = "/tmp/mutari-test.XXXXXX";
-    path_ = mkdtemp(name);
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 // One run of mutari with an environment of the test's making.
 class MutariRun {
  public:
   // `set` (NAME=VALUE) goes into the environment; DISPLAY, the CUPS and printer settings,
   // HOME and MUTARI_DEBUG come only from there.
   MutariRun(const std::vector<std::string>& set, const std::string& stderr_path) : stderr_path_(stderr_path) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-      const std::string entry = *e;
-      const std::string name = entry.substr(0, entry.find('='));
-      if (name != "DISPLAY" && name != "LPDEST" && name != "PRINTER" && name != "HOME" &&
-          !name.starts_with("CUPS_") && name != "MUTARI_DEBUG") {
-        env.push_back(entry);
-      }
-    }
-    env.insert(env.end(), set.begin(), set.end());
-    std::vector<char*> envp;
-    for (std::string& entry : env) envp.push_back(entry.data());
-    envp.push_back(nullptr);
+    ChildEnvironment env;
+    for (const char* name : {"DISPLAY", "LPDEST", "PRINTER", "HOME", "MUTARI_DEBUG"}) env.remove(name);
+    std::erase_if(env.entries(), [](const std::string& entry) { return entry.starts_with("CUPS_"); });
+    for (const std::string& entry : set) env.put(entry);
+    std::vector<char*> envp = test_support::pointers(env.entries());
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -93,12 +70,7 @@ class MutariRun {
     return -1;
   }
 
-  std::string error_output() const {
-    std::ifstream in(stderr_path_);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string error_output() const { return test_support::read_file(stderr_path_); }
 
  private:
   pid_t pid_ = -1;
@@ -139,7 +111,7 @@ class Mutari : public ::testing::Test {
   }
   std::string home(const PrivateCups& cups) const { return cups.dir() + "/home"; }
 
-  TempDir temp;
+  test_support::TempFolder temp;
 };
 
 TEST_F(Mutari, DialogStandsCentredAcrossStartsOnTheDefaultAndHandsTheChoiceToThePrinterObject) {
@@ -152,7 +124,7 @@ TEST_F(Mutari, DialogStandsCentredAcrossStartsOnTheDefaultAndHandsTheChoiceToThe
 
   // Up from the default reaches alpha: both are listed, beta below alpha, the start on beta.
   {
-    MutariRun run(env_for(xvfb, cups), temp.path() + "/first.err");
+    MutariRun run(env_for(xvfb, cups), (temp / "first.err").string());
     const std::string dialog = xvfb.wait_for_window(kDialog);
     ASSERT_FALSE(dialog.empty()) << run.error_output();
     const Xvfb::Geometry at = xvfb.geometry(dialog);
@@ -175,7 +147,7 @@ TEST_F(Mutari, DialogStandsCentredAcrossStartsOnTheDefaultAndHandsTheChoiceToThe
   }
   // The next run starts on the default again.
   {
-    MutariRun run(env_for(xvfb, cups), temp.path() + "/second.err");
+    MutariRun run(env_for(xvfb, cups), (temp / "second.err").string());
     const std::string dialog = xvfb.wait_for_window(kDialog);
     ASSERT_FALSE(dialog.empty()) << run.error_output();
     xvfb.key(dialog, "Return");
@@ -197,7 +169,7 @@ TEST_F(Mutari, EscapeAndClosingCancelWithExitCodeZero) {
   cups.add_printer("beta", true);
   enum class End { escape, close };
   for (const End end : {End::escape, End::close}) {
-    MutariRun run(env_for(xvfb, cups), temp.path() + "/cancel.err");
+    MutariRun run(env_for(xvfb, cups), (temp / "cancel.err").string());
     const std::string dialog = xvfb.wait_for_window(kDialog);
     ASSERT_FALSE(dialog.empty()) << run.error_output();
     xvfb.key(dialog, "Up");  // chosen, then thrown away
@@ -215,7 +187,7 @@ TEST_F(Mutari, ADialogThreePixelsWiderThanTheScreenStandsAtMinusOne) {
   Xvfb xvfb(kDialogWidth - 3, 600);
   PrivateCups cups;
   cups.add_printer("alpha", true);
-  MutariRun run(env_for(xvfb, cups), temp.path() + "/narrow.err");
+  MutariRun run(env_for(xvfb, cups), (temp / "narrow.err").string());
   const std::string dialog = xvfb.wait_for_window(kDialog);
   ASSERT_FALSE(dialog.empty()) << run.error_output();
   const Xvfb::Geometry at = xvfb.geometry(dialog);
@@ -246,11 +218,11 @@ TEST_F(Mutari, WithoutADefaultPrinterTheErrorBoxStandsInsteadOfTheDialog) {
     std::vector<std::string> env = env_for(xvfb, cups);
     if (!c.server) {
       for (std::string& entry : env) {
-        if (entry.starts_with("CUPS_SERVER=")) entry = "CUPS_SERVER=" + temp.path() + "/no-such.sock";
+        if (entry.starts_with("CUPS_SERVER=")) entry = "CUPS_SERVER=" + (temp / "no-such.sock").string();
       }
     }
     const std::set<std::string> home_before = files_under(home(cups));
-    MutariRun run(env, temp.path() + "/nodefault.err");
+    MutariRun run(env, (temp / "nodefault.err").string());
     const std::string box = xvfb.wait_for_window(kErrorBox);
     ASSERT_FALSE(box.empty()) << c.what << run.error_output();
     EXPECT_EQ(xvfb.property(box, "WM_NAME"), "WM_NAME(STRING) = \"Anwendungsfehler\"") << c.what;
@@ -281,7 +253,7 @@ TEST_F(Mutari, WithoutADisplayItSaysSoAndEndsWithOne) {
   for (const Case& c : cases) {
     std::vector<std::string> env = cups.env();
     if (c.display) env.push_back(std::string("DISPLAY=") + c.display);
-    MutariRun run(env, temp.path() + "/nodisplay.err");
+    MutariRun run(env, (temp / "nodisplay.err").string());
     EXPECT_EQ(run.wait(), 1);
     EXPECT_EQ(run.error_output(), c.message);
     EXPECT_EQ(files_under(home(cups)), home_before);

@@ -6,13 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
-extern char** environ;
+#include "tests/support/child_environment.h"
 
 namespace command_test {
 
@@ -32,21 +31,13 @@ Result spawn(const fs::path& cwd, const std::vector<std::string>& args, const st
                                    0644);
   posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
 
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string s = *e;
-    if (s.rfind("TZ=", 0) != 0 && s.rfind("PATH=", 0) != 0) env.push_back(s);
-  }
-  env.push_back("TZ=UTC");
+  test_support::ChildEnvironment env;
   const char* path = std::getenv("PATH");
-  env.push_back(std::string{"PATH="} + PROGRAM_FOLDER + ":" + (path ? path : "/usr/bin:/bin"));
-  std::vector<char*> envp, argv;
-  for (auto& s : env) envp.push_back(s.data());
-  envp.push_back(nullptr);
+  env.put("TZ=UTC").put(std::string{"PATH="} + PROGRAM_FOLDER + ":" + (path ? path : "/usr/bin:/bin"));
+  std::vector<char*> envp = test_support::pointers(env.entries());
   std::vector<std::string> all = {COMMAND_COM};
   all.insert(all.end(), args.begin(), args.end());
-  for (auto& s : all) argv.push_back(s.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = test_support::pointers(all);
 
   pid_t pid;
   if (posix_spawn(&pid, COMMAND_COM, &actions, nullptr, argv.data(), envp.data()) != 0)
@@ -69,29 +60,6 @@ Result run(const fs::path& cwd, const std::string& line, const std::string& inpu
 
 Result run_interactive(const fs::path& cwd, const std::string& input) {
   return spawn(cwd, {}, input);
-}
-
-TempFolder::TempFolder() {
-  std::string pattern = (fs::temp_directory_path() / "command-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-  path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
-}
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void write_file(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary);
-  out << bytes;
 }
 
 void set_time(const fs::path& p, const std::string& utc) {

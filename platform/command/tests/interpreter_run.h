@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 namespace command_test {
 
 struct Result {
@@ -21,19 +23,10 @@ Result run(const std::filesystem::path& cwd, const std::string& line, const std:
 // Without /C: the interactive interpreter reading `input`.
 Result run_interactive(const std::filesystem::path& cwd, const std::string& input);
 
-// A fresh folder for one test, removed at the end.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  const std::filesystem::path& path() const { return path_; }
+using test_support::read_file;
+using test_support::TempFolder;
+using test_support::write_file;
 
- private:
-  std::filesystem::path path_;
-};
-
-std::string read_file(const std::filesystem::path& p);
-void write_file(const std::filesystem::path& p, const std::string& bytes);
 // Sets a file's or folder's modification time: "YYYY-MM-DD HH:MM" in UTC.
 void set_time(const std::filesystem::path& p, const std::string& utc);
 // Splits at CR LF.

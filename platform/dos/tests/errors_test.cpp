@@ -27,6 +27,7 @@ TEST(FromErrno, MapsHostErrorsAsADosUserExpects) {
       {ETXTBSY, Error::sharing_violation},
       {EEXIST, Error::file_exists},
       {EXDEV, Error::not_same_device},
+      {ENOEXEC, Error::bad_format},
       {EROFS, Error::critical_write_protected},
       {ENXIO, Error::critical_not_ready},
       {EMEDIUMTYPE, Error::critical_unknown_media},
@@ -36,6 +37,13 @@ TEST(FromErrno, MapsHostErrorsAsADosUserExpects) {
   for (const Case& c : cases) EXPECT_EQ(from_errno(c.host), c.dos) << c.host;
   EXPECT_TRUE(is_critical(Error::critical_write_protected));
   EXPECT_FALSE(is_critical(Error::disk_full));
+}
+
+TEST(PathErrorFromErrno, MakesAMissingNameAMissingPathAndLeavesTheRest) {
+  EXPECT_EQ(path_error_from_errno(ENOENT), Error::path_not_found);
+  EXPECT_EQ(path_error_from_errno(ENOTDIR), Error::path_not_found);
+  EXPECT_EQ(path_error_from_errno(EACCES), Error::access_denied);
+  EXPECT_EQ(path_error_from_errno(EROFS), Error::critical_write_protected);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/dos/files.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -190,6 +191,22 @@ TEST_F(FilesTest, AFullDeviceTakesFewerBytes) {
   EXPECT_EQ(file.truncate(0), Error::none);  // a device has no length to cut
   EXPECT_TRUE(is_device(resolved("c:\\dev\\null")));
   EXPECT_FALSE(is_device(resolved("c:\\dev")));
+}
+
+TEST(WriteHandle, WritesAllBytesToAHandleOrSaysWhyNot) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  std::size_t written = 0;
+  EXPECT_EQ(write_handle(ends[1], "hallo", 5, written), Error::none);
+  EXPECT_EQ(written, 5u);
+  char back[8] = {};
+  EXPECT_EQ(read(ends[0], back, sizeof back), 5);
+  EXPECT_STREQ(back, "hallo");
+  // The reading end takes no writing.
+  EXPECT_EQ(write_handle(ends[0], "x", 1, written), Error::invalid_handle);
+  EXPECT_EQ(written, 0u);
+  close(ends[0]);
+  close(ends[1]);
 }
 
 TEST_F(FilesTest, DeletesRenamesAndMakesDirectories) {

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <new>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/vcl/application.h"
@@ -17,6 +16,7 @@
 #include "platform/win/memory.h"
 #include "platform/win/spooler.h"
 #include "platform/win/tests/fake_printer_source.h"
+#include "platform/win/tests/keys_in_window.h"
 #include "platform/win/window.h"
 #include "tests/support/xvfb.h"
 
@@ -95,27 +95,21 @@ class RunSetup : public ::testing::Test {
   // Runs RunSetup while the keys are pressed in the dialog.
   void run(vcl::TPrinterSetupDialog& dialog, std::vector<std::string> keys) {
     while_open = WhileOpen{};
-    std::string window;
-    std::thread user([&] {
-      window = xvfb->wait_for_window("Druckeinrichtung");
-      for (const std::string& key : keys) {
-        if (!window.empty()) xvfb->key(window, key);
-      }
-    });
+    win::testing::KeysInWindow user(*xvfb, "Druckeinrichtung", std::move(keys));
     Fl::add_timeout(0.01, look_at_dialog);
     Fl::add_timeout(20.0, watchdog);
     try {
       dialog.RunSetup();
     } catch (...) {
-      user.join();
+      user.finish();
       Fl::remove_timeout(watchdog);
       Fl::remove_timeout(look_at_dialog);
       throw;
     }
-    user.join();
+    const bool appeared = user.finish();
     Fl::remove_timeout(watchdog);
     Fl::remove_timeout(look_at_dialog);
-    EXPECT_FALSE(window.empty()) << "the dialog did not appear";
+    EXPECT_TRUE(appeared) << "the dialog did not appear";
   }
 
   win::testing::FakePrinterSource source;

@@ -11,13 +11,13 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/win/display.h"
 #include "platform/win/memory.h"
 #include "platform/win/spooler.h"
 #include "platform/win/tests/fake_printer_source.h"
+#include "platform/win/tests/keys_in_window.h"
 #include "platform/win/window.h"
 #include "tests/support/xvfb.h"
 
@@ -67,18 +67,11 @@ class PrintDialog : public ::testing::Test {
   BOOL run(PRINTDLG& request, std::vector<std::string> keys) {
     hook_calls.clear();
     current_request = &request;
-    std::string window;
-    std::thread user([&] {
-      window = xvfb->wait_for_window("Druckeinrichtung");
-      for (const std::string& key : keys) {
-        if (!window.empty()) xvfb->key(window, key);
-      }
-    });
+    win::testing::KeysInWindow user(*xvfb, "Druckeinrichtung", std::move(keys));
     Fl::add_timeout(20.0, watchdog);
     const BOOL result = PrintDlgA(&request);
     Fl::remove_timeout(watchdog);
-    user.join();
-    EXPECT_FALSE(window.empty()) << "the dialog did not appear";
+    EXPECT_TRUE(user.finish()) << "the dialog did not appear";
     return result;
   }
 };

@@ -6,32 +6,20 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
-extern char** environ;
+#include "tests/support/child_environment.h"
 
 namespace zanopress_test {
 
 Outcome run(const std::vector<std::string>& argv, const RunOptions& options) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    const std::string entry = *e;
-    const std::string name = entry.substr(0, entry.find('='));
-    const auto named = [&](const std::string& s) { return s == name || s.starts_with(name + "="); };
-    if (std::none_of(options.unset_env.begin(), options.unset_env.end(), named) &&
-        std::none_of(options.env.begin(), options.env.end(), named))
-      env.push_back(entry);
-  }
-  env.insert(env.end(), options.env.begin(), options.env.end());
-  std::vector<char*> envp, args;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  test_support::ChildEnvironment env;
+  for (const std::string& name : options.unset_env) env.remove(name);
+  for (const std::string& entry : options.env) env.put(entry);
+  std::vector<char*> envp = test_support::pointers(env.entries());
   std::vector<std::string> argv_copy = argv;
-  for (auto& a : argv_copy) args.push_back(a.data());
-  args.push_back(nullptr);
+  std::vector<char*> args = test_support::pointers(argv_copy);
 
   int out_pipe[2], err_pipe[2];
   if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0)
@@ -74,25 +62,10 @@ Outcome run(const std::vector<std::string>& argv, const RunOptions& options) {
   return result;
 }
 
-TempDir::TempDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/zanopress.XXXXXX";
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-void TempDir::write(const std::string& name, const std::string& bytes) const {
-  std::ofstream(file(name), std::ios::binary) << bytes;
-}
-
 std::vector<std::string> TempDir::names() const {
   std::vector<std::string> out;
-  for (const auto& entry : std::filesystem::directory_iterator(path_)) out.push_back(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(folder_.path()))
+    out.push_back(entry.path().filename());
   std::sort(out.begin(), out.end());
   return out;
 }

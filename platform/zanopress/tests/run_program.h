@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 namespace zanopress_test {
 
 struct Outcome {
@@ -15,26 +17,25 @@ struct Outcome {
 
 struct RunOptions {
   std::string cwd;                     // empty: the test's own
-  std::vector<std::string> env;        // NAME=VALUE put in
+  std::vector<std::string> env;        // NAME=VALUE put in, after unset_env is taken out
   std::vector<std::string> unset_env;  // names taken out
 };
 
 Outcome run(const std::vector<std::string>& argv, const RunOptions& options = {});
 
-// A fresh folder under TMPDIR, removed with all it holds when the object goes.
+// A fresh folder of the test's own, removed with all it holds when the object goes, with
+// host paths as the print tools take them.
 class TempDir {
  public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-  void write(const std::string& name, const std::string& bytes) const;
+  std::string path() const { return folder_.path().string(); }
+  std::string file(const std::string& name) const { return (folder_ / name).string(); }
+  void write(const std::string& name, const std::string& bytes) const {
+    test_support::write_file(folder_ / name, bytes);
+  }
   std::vector<std::string> names() const;  // sorted
 
  private:
-  std::string path_;
+  test_support::TempFolder folder_;
 };
 
 }  // namespace zanopress_test

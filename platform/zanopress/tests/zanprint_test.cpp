@@ -88,10 +88,7 @@ class Zanprint : public testing::Test {
     RunOptions options;
     options.cwd = dir.path();
     options.env = std::move(env);
-    for (const auto& name : PrivateCups::unset_env())
-      if (std::none_of(options.env.begin(), options.env.end(),
-                       [&](const std::string& e) { return e.starts_with(name + "="); }))
-        options.unset_env.push_back(name);
+    options.unset_env = PrivateCups::unset_env();
     return run(argv, options);
   }
   // The environment of a client that finds no server at all.
