@@ -2,9 +2,8 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-
 #include "platform/cp437/cp437.h"
+#include "platform/host/write_all.h"
 
 namespace zanopress {
 
@@ -15,13 +14,7 @@ void say(int fd, std::string_view cp437_line) {
   } else {
     out = std::string(cp437_line) + "\r\n";
   }
-  std::string_view rest = out;
-  while (!rest.empty()) {
-    const ssize_t n = write(fd, rest.data(), rest.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // nowhere left to complain to
-    rest.remove_prefix(static_cast<std::size_t>(n));
-  }
+  host::write_all(fd, out);  // nowhere left to complain to when it fails
 }
 
 std::string shown_name(std::string_view host_name) {

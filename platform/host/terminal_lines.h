@@ -1,0 +1,51 @@
+// The lines that a tool started from verlino shows on the user's terminal: its progress,
+// rewritten in place, and its last line, held until the user has seen it. The menu draws
+// its screen again as soon as the tool ends, so a line that is not held is never seen.
+//
+// All of this happens only when standard input and standard output are both a terminal
+// (someone watches, and there is a key to wait for). Scripts, pipes and tests get the
+// plain lines and never wait. The texts here are UTF-8, as the terminal takes them.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace host {
+
+// Whether standard input and standard output are both a terminal.
+bool watched_terminal();
+
+// Shows "Weiter mit beliebiger Taste" at the cursor (the start of the line below the
+// tool's last line) and waits for a key, or until `limit` passes when one is given. The key
+// is read whole (all bytes of an escape sequence), so that it does not reach the program
+// that started the tool; the prompt is erased. The terminal's modes are as before
+// afterwards, also when SIGINT, SIGTERM or SIGHUP ends the wait. Does nothing unless
+// watched_terminal(). Returns whether a key ended the wait.
+bool hold_until_key(std::optional<std::chrono::milliseconds> limit = std::nullopt);
+
+// A status line on standard output, rewritten in place ("Seite 3 von 40"), shown at most
+// once per `interval` so that a fast tool does not flood the terminal. Shows nothing
+// unless watched_terminal(). clear() erases it, so that the next line takes its place.
+class ProgressLine {
+ public:
+  explicit ProgressLine(std::chrono::milliseconds interval = std::chrono::milliseconds(200));
+  ~ProgressLine();
+  ProgressLine(const ProgressLine&) = delete;
+  ProgressLine& operator=(const ProgressLine&) = delete;
+
+  // Whether show() would write now: a caller can skip building the text otherwise.
+  bool due() const;
+  // Shows `utf8` if due (or at once with `now`).
+  void show(std::string_view utf8, bool now = false);
+  void clear();
+
+ private:
+  bool active_;
+  bool shown_ = false;
+  std::chrono::milliseconds interval_;
+  std::chrono::steady_clock::time_point last_{};
+};
+
+}  // namespace host

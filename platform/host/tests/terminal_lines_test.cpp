@@ -1,0 +1,80 @@
+// The held line and the progress line on a real pseudo-terminal.
+#include "platform/host/terminal_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/pty/pty_terminal.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using pty_test::Terminal;
+
+constexpr char kPrompt[] = "Weiter mit beliebiger Taste";
+
+TEST(HeldLine, AKeyEndsTheWaitAndIsTakenWhole) {
+  struct Case {
+    const char* what;
+    const char* key;
+  };
+  const Case cases[] = {
+      {"a letter", "x"},
+      {"Enter", "\r"},
+      {"Ctrl+C, a key like any other", "\x03"},
+      {"Esc", "\x1b"},
+      {"Ctrl+Up, a whole escape sequence", "\x1b[1;5A"},
+      {"F5", "\x1b[15~"},
+      {"an umlaut in UTF-8", "\xc3\xa4"},
+  };
+  for (const Case& c : cases) {
+    Terminal t({HOST_TERMINAL_PROBE, "hold"});
+    ASSERT_TRUE(t.wait_for_text(2, kPrompt)) << c.what << "\n" << t.dump();
+    EXPECT_TRUE(t.row_text(1).starts_with("Zeile ")) << t.dump();
+    t.send(c.key);
+    ASSERT_TRUE(t.wait_for_text("held=")) << c.what << "\n" << t.dump();
+    EXPECT_TRUE(t.row_text(2).starts_with("held=key modes=same left=0 ")) << c.what << "\n" << t.dump();
+    EXPECT_EQ(t.row_text(2).find(kPrompt), std::string::npos) << "the prompt is erased\n" << t.dump();
+    EXPECT_EQ(t.wait_exit(), 0);
+  }
+}
+
+TEST(HeldLine, WithALimitNoKeyEndsItInTime) {
+  Terminal t({HOST_TERMINAL_PROBE, "hold", "300"});
+  ASSERT_TRUE(t.wait_for_text(2, kPrompt)) << t.dump();
+  const auto shown = std::chrono::steady_clock::now();
+  ASSERT_TRUE(t.wait_for_text("held=", 5s)) << t.dump();
+  EXPECT_GE(std::chrono::steady_clock::now() - shown, 250ms);
+  EXPECT_TRUE(t.row_text(2).starts_with("held=none modes=same left=0 ")) << t.dump();
+}
+
+TEST(HeldLine, StaysUntilAKeyWithoutALimit) {
+  Terminal t({HOST_TERMINAL_PROBE, "hold"});
+  ASSERT_TRUE(t.wait_for_text(2, kPrompt)) << t.dump();
+  // Nothing ends it but a key: a second on, it still waits.
+  EXPECT_FALSE(t.wait_for_text("held=", 1s)) << t.dump();
+  EXPECT_TRUE(t.running());
+  t.send(" ");
+  EXPECT_TRUE(t.wait_for_text("held=key")) << t.dump();
+}
+
+TEST(HeldLine, NothingWaitsWithoutATerminalOnStandardInput) {
+  Terminal t({"/bin/sh", "-c", std::string("exec ") + HOST_TERMINAL_PROBE + " hold </dev/null"});
+  ASSERT_TRUE(t.wait_for_text("held=")) << t.dump();
+  EXPECT_TRUE(t.row_text(2).starts_with("held=none")) << t.dump();
+  EXPECT_EQ(t.output().find(kPrompt), std::string::npos) << t.output();
+}
+
+TEST(ProgressLine, RewrittenInPlaceAFewTimesASecondAndClearedAtTheEnd) {
+  Terminal t({HOST_TERMINAL_PROBE, "progress"});
+  ASSERT_TRUE(t.wait_for_text(1, "Ende")) << t.dump();
+  EXPECT_EQ(t.row_text(1), "Ende" + std::string(76, ' ')) << t.dump();
+  // A thousand calls in far less than the interval write the first line only.
+  std::size_t shown = 0;
+  for (std::size_t at = 0; (at = t.output().find("Seite ", at)) != std::string::npos; ++at) ++shown;
+  EXPECT_EQ(shown, 1u) << t.output();
+  EXPECT_NE(t.output().find("\rSeite 1 von 1000\x1b[K"), std::string::npos) << t.output();
+}
+
+}  // namespace
