@@ -9,6 +9,7 @@
 #include "platform/command/dir_order.h"
 #include "platform/command/messages.h"
 #include "platform/command/names.h"
+#include "platform/dos/wildcard.h"
 
 namespace command {
 
@@ -88,7 +89,7 @@ int dir_command(const Simple& command) {
   }
   dos::Volume volume;
   dos::volume_of(is_directory(folder.host) ? folder.host : "/", volume);
-  write_text(kOutput, listing_header(folder.drive, volume.serial, folder.dos));
+  write_text(kOutput, listing_header(folder.drive, volume.serial, dos::spelled(folder)));
   if (shown.empty()) {
     say(message::kFileNotFound);
     return 1;

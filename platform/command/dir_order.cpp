@@ -82,6 +82,10 @@ int three_way(T a, T b) {
   return a < b ? -1 : (b < a ? 1 : 0);
 }
 
+std::int64_t minute_of(std::int64_t seconds) {
+  return seconds >= 0 ? seconds / 60 : (seconds - 59) / 60;
+}
+
 int compare_by(char letter, const dos::Entry& a, const dos::Entry& b) {
   switch (letter) {
     case 'G': return three_way(!a.directory, !b.directory);
@@ -92,10 +96,9 @@ int compare_by(char letter, const dos::Entry& a, const dos::Entry& b) {
     }
     case 'E': return compare_text(extension(a.name), extension(b.name));
     case 'S': return three_way(a.size, b.size);
-    case 'D': {
-      const int d = three_way(a.modified, b.modified);
-      return d != 0 ? d : three_way(a.modified_ns, b.modified_ns);
-    }
+    // By the minute that the listing shows: entries of one minute tie and fall back to the
+    // name, rather than to seconds that nobody sees.
+    case 'D': return three_way(minute_of(a.modified), minute_of(b.modified));
     default: return 0;
   }
 }

@@ -1,8 +1,9 @@
 // The order of a DIR listing: the letters of /O applied in the order given, each a key
 // that decides only where the keys before it tie; ties left at the end fall back to the
-// name. G directories first, N name, E extension, S size, D date and time; "-" before a
-// letter reverses it. Names compare without regard to case, accented letters beside
-// their plain ones (Ä with A) as the German collating sequence has it.
+// name. G directories first, N name, E extension, S size, D date and time to the minute
+// that the listing shows; "-" before a letter reverses it. Names compare without regard
+// to case, accented letters beside their plain ones (Ä with A) as the German collating
+// sequence has it.
 #pragma once
 
 #include <string_view>

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/dos/detail/host_directory.h"
+#include "platform/dos/wildcard.h"
 
 namespace dos {
 

@@ -95,7 +95,7 @@ struct Found {
 };
 
 // The entries of the directory that `pattern` lies in whose names match its last name
-// (dos::matches), in the order the host keeps them, "." and ".." left out. A last name
+// (dos::matches, platform/dos/wildcard.h), in the order the host keeps them, "." and ".." left out. A last name
 // without wildcards matches only the entry it resolved to. Errors: path_not_found when
 // the directory is missing, file_not_found when nothing matches, access_denied when the
 // directory cannot be read.

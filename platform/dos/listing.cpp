@@ -19,26 +19,6 @@ void fill(const struct stat& st, Entry& out) {
   out.modified_ns = static_cast<std::int32_t>(st.st_mtim.tv_nsec);
 }
 
-bool match_here(std::string_view pattern, std::string_view name) {
-  // Iterative match with one backtracking point for the last "*".
-  std::size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || upper_case(pattern[p]) == upper_case(name[n]))) {
-      ++p, ++n;
-    } else if (p < pattern.size() && pattern[p] == '*') {
-      star = p++;
-      resume = n;
-    } else if (star != std::string_view::npos) {
-      p = star + 1;
-      n = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
-
 }  // namespace
 
 Error examine(const std::string& host_path, Entry& out) {
@@ -63,18 +43,6 @@ Error list_directory(const std::string& host_directory, std::vector<Entry>& out)
     out.push_back(std::move(entry));
   }
   return Error::none;
-}
-
-bool matches(std::string_view pattern, std::string_view name) {
-  const bool has_dot = name.find('.') != std::string_view::npos && name != "." && name != "..";
-  if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*") {
-    if (match_here(pattern, name)) return true;
-    return !has_dot && match_here(pattern.substr(0, pattern.size() - 2), name);
-  }
-  if (pattern.size() >= 2 && pattern.back() == '.' && pattern != "..") {
-    return !has_dot && match_here(pattern.substr(0, pattern.size() - 1), name);
-  }
-  return match_here(pattern, name);
 }
 
 Error volume_of(const std::string& host_path, Volume& out) {

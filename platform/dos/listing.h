@@ -1,6 +1,6 @@
 // Directory entries as DOS's find-first and find-next show them: the names in CP437 with
-// size, time and the directory flag, DOS's wildcard matching, and what a disk says about
-// itself (serial number, free bytes).
+// size, time and the directory flag, and what a disk says about itself (serial number, free
+// bytes).
 #pragma once
 
 #include <cstdint>
@@ -29,10 +29,6 @@ Error list_directory(const std::string& host_directory, std::vector<Entry>& out)
 
 // The data of one host file or directory, as list_directory gives it.
 Error examine(const std::string& host_path, Entry& out);
-
-// DOS's wildcard match of a CP437 name, without regard to case: "*" any run, "?" any one
-// character; "X.*" also matches X without an extension, and "X." only names without one.
-bool matches(std::string_view pattern, std::string_view name);
 
 struct Volume {
   std::uint32_t serial = 0;      // from the file system's id

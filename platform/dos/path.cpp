@@ -264,6 +264,13 @@ std::string current_directory(char drive) {
   return join_dos(drive, components, false);
 }
 
+std::string spelled(const Path& path) {
+  const std::string root = drive_root(path.drive);
+  const std::string_view host = path.host;
+  const std::size_t below = root != "/" && host.starts_with(root) ? root.size() : 0;
+  return join_dos(path.drive, split_host(host.substr(below)), false);
+}
+
 Error change_directory(std::string_view path) {
   if (path.empty()) return Error::path_not_found;
   Path target;

@@ -55,6 +55,9 @@ std::string upper_case(std::string_view cp437);
 // path ("C:\HOME\ME" with the host's case kept).
 char current_drive();
 std::string current_directory(char drive);
+// A resolved path as DOS shows it to the user, in the host's own spelling as
+// current_directory has it: "C:\home\me\Brief.txt" where Path::dos is upper case.
+std::string spelled(const Path& path);
 
 // Makes `path` (not resolved by the caller) the current directory of its drive; the
 // current drive does not change. Errors: path_not_found (missing, not a directory, or

@@ -1,5 +1,9 @@
 // DIR as the menu uses it: the listing of a fixture tree with fixed times, in each order.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 
 #include "platform/command/tests/interpreter_run.h"
 #include "platform/cp437/cp437.h"
@@ -67,11 +71,10 @@ class DirTest : public ::testing::Test {
     set_time(temp_.path(), "2025-01-02 11:00");
   }
 
-  // The listing's DOS name of a host folder: "C:\TMP\...".
+  // The listing's DOS name of a host folder, in the host's spelling: "C:\tmp\...".
   static std::string dos_name(const fs::path& p) {
-    std::string out = "C:";
-    for (char c : p.string())
-      out += c == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string out = "C:" + p.string();
+    std::replace(out.begin(), out.end(), '/', '\\');
     return out;
   }
 
@@ -165,6 +168,41 @@ TEST_F(DirTest, EmptyDirectoryCountsItsTwoEntries) {
   EXPECT_EQ(got[2], " Verzeichnis von " + dos_name(tree_ / "empty"));
   EXPECT_EQ(got[6], "        0 Datei(en)" + std::string(20, ' ') + "0 Byte");
   EXPECT_EQ(got[7].substr(0, 25), "        2 Verzeichnis(se)");
+}
+
+TEST_F(DirTest, HeaderSpellsTheFolderAsThePromptAndCdDo) {
+  for (const char* typed : {"zdir", "ZDIR", "Zdir\\"}) {
+    const std::vector<std::string> got = lines_of(run(tree_, std::string{"dir "} + typed).out);
+    ASSERT_GE(got.size(), 3u) << typed;
+    EXPECT_EQ(got[2], " Verzeichnis von " + dos_name(tree_ / "Zdir")) << typed;
+  }
+  const Result r = run_interactive(tree_, "cd zdir\ncd\ndir\n");
+  const std::string folder = dos_name(tree_ / "Zdir");
+  EXPECT_NE(r.out.find(folder + ">"), std::string::npos) << r.out;                           // the prompt
+  EXPECT_NE(r.out.find(">" + folder + "\r\n"), std::string::npos) << r.out;                  // CD
+  EXPECT_NE(r.out.find(" Verzeichnis von " + folder + "\r\n"), std::string::npos) << r.out;  // DIR
+}
+
+TEST_F(DirTest, DateOrderTiesWithinTheShownMinuteFallBackToTheName) {
+  fs::create_directory(tree_ / "gleich");
+  // Written in the minute 12:00, seconds and nanoseconds against the order of the names.
+  const struct {
+    const char* name;
+    long second, nanosecond;
+  } files[] = {{"c.txt", 1, 0}, {"A.txt", 59, 999999999}, {"b.txt", 30, 5}, {"d.txt", 0, 1}};
+  for (const auto& f : files) {
+    const fs::path file = tree_ / "gleich" / f.name;
+    write_file(file, "");
+    const struct timespec times[2] = {{1700006400 + f.second, f.nanosecond},
+                                      {1700006400 + f.second, f.nanosecond}};
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+  }
+  write_file(tree_ / "gleich" / "later.txt", "");
+  set_time(tree_ / "gleich" / "later.txt", "2023-11-15 00:01");
+  EXPECT_EQ(names(run(tree_, "dir gleich\\*.txt /O:D").out),
+            (std::vector<std::string>{"A.txt", "b.txt", "c.txt", "d.txt", "later.txt"}));
+  EXPECT_EQ(names(run(tree_, "dir gleich\\*.txt /O:-D").out),
+            (std::vector<std::string>{"later.txt", "A.txt", "b.txt", "c.txt", "d.txt"}));
 }
 
 TEST_F(DirTest, MissingPathSaysFileNotFoundOnStandardOutput) {

@@ -21,45 +21,6 @@ Path resolved(const std::string& name) {
   return p;
 }
 
-TEST(Matches, FollowsDosWildcards) {
-  struct Case {
-    const char* pattern;
-    const char* name;
-    bool matches;
-  };
-  const std::vector<Case> cases = {
-      {"*.*", "TEXT1.TMP", true},
-      {"*.*", "README", true},
-      {"*.*", "a.b.c", true},
-      {"*", "README", true},
-      {"*", "x.tmp", true},
-      {"*.TMP", "text1.tmp", true},
-      {"*.TMP", "text1.tmp.bak", false},
-      {"*.TMP", "tmp", false},
-      {"TEXT?.TMP", "text1.tmp", true},
-      {"TEXT?.TMP", "text12.tmp", false},
-      {"TEXT?.TMP", "text.tmp", false},
-      {"TEXT.*", "text", true},
-      {"TEXT.*", "text.x", true},
-      {"TEXT.*", "texts", false},
-      {"t*1*", "text1.tmp", true},
-      {"*2", "text1.tmp", false},
-      {"", "", true},
-      {"a", "", false},
-      {"\x81*",
-       "\x9a"
-       "bung",
-       true},  // ü matches Ü
-      {"?uro", "?uro", true},
-      {"exact", "EXACT", true},
-      {"exact", "exakt", false},
-      {"*.", "README", true},
-      {"*.", "x.tmp", false},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(matches(c.pattern, c.name), c.matches) << c.pattern << " ~ " << c.name;
-}
-
 TEST_F(FilesTest, FindsEntriesWithTheirAttributes) {
   make_file("eins.txt", "12345");
   make_file("Zwei.TXT");
