@@ -9,6 +9,7 @@
 #include "console/program.h"
 #include "console/run_error.h"
 #include "platform/pc/keyboard.h"
+#include "platform/pc/scan_codes.h"
 #include "platform/pc/timer.h"
 
 namespace console {
@@ -20,25 +21,24 @@ namespace {
 // no measurable CPU.
 constexpr std::chrono::milliseconds kIdle{50};
 
-// A character code that the keyboard drops: the poll gives the empty text for it.
-constexpr std::uint8_t kDroppedCode = 253;
-
 // The extended keys that a poll reports as 0 and the scan code; all others are discarded.
 bool reported_extended(std::uint8_t scan) {
+  using namespace pc::scan;
   const auto in = [scan](int low, int high) { return scan >= low && scan <= high; };
-  return in(59, 68) || in(84, 113)                                // F1 to F10, with Shift, Ctrl and Alt
-         || in(133, 140)                                          // F11, F12, with Shift, Ctrl and Alt
-         || in(16, 25) || in(30, 38) || in(44, 50)                // Alt with a letter
-         || in(120, 131)                                          // Alt with 1 to 0, "-" and "="
-         || in(71, 73) || scan == 75 || scan == 77 || in(79, 83)  // the cursor keys, Ins, Del
-         || scan == 15                                            // Shift+Tab
-         || scan == 3                                             // Ctrl+2
-         || in(114, 119) || scan == 132;                          // Ctrl+PrtSc, Ctrl with the cursor keys
+  return in(kF1, kF10) || in(kShiftF1, kAltF10)                       // F1 to F10, with Shift, Ctrl, Alt
+         || in(kF11, kAltF12)                                         // F11, F12, with Shift, Ctrl, Alt
+         || in(kAltQ, kAltP) || in(kAltA, kAltL) || in(kAltZ, kAltM)  // Alt with a letter
+         || in(kAlt1, kAltEquals)                                     // Alt with 1 to 0, "-" and "="
+         || in(kHome, kPgUp) || scan == kLeft || scan == kRight ||
+         in(kEnd, kDel)                                      // the cursor keys, Ins, Del
+         || scan == kTab                                     // Shift+Tab
+         || scan == kCtrl2                                   // Ctrl+2
+         || in(kCtrlPrtSc, kCtrlHome) || scan == kCtrlPgUp;  // Ctrl+PrtSc, Ctrl with the cursor keys
 }
 
 // A key as the poll reports it, or nothing for a key that is discarded.
 std::optional<Text> key_text(const pc::Key& key) {
-  if (key.code == kDroppedCode) return Text{};
+  if (key.code == pc::code::kDropped) return Text{};
   if (key.code != 0) return Text{std::string(1, static_cast<char>(key.code))};
   if (reported_extended(key.scan)) return Text{std::string{'\0', static_cast<char>(key.scan)}};
   return std::nullopt;

@@ -1,6 +1,7 @@
 // The menu: drawn whole on every pass, one key read, one action; Esc ends the program.
 #include "console/channels.h"
 #include "console/keyboard.h"
+#include "console/line_input.h"
 #include "console/program.h"
 #include "console/run_command.h"
 #include "console/screen.h"
@@ -123,8 +124,6 @@ void change_listing_path() {
   console::program_end();
 }
 
-constexpr int kEnter = 13, kEsc = 27, kScanF1 = 59, kScanF2 = 60;
-
 bool key_is(const Text& key, const Text& wanted) {
   return console::text_equal(key, wanted) != console::kFalse;
 }
@@ -154,13 +153,13 @@ void main_menu() {
       console::run_command(Text{"mutari.exe"_cp437});
     } else if (key_is(menu_key, Text{"3"_cp437})) {
       console::run_command(Text{"zanview.exe text3.tmp"_cp437});
-    } else if (key_is(menu_key, console::text_from_code(kEnter))) {
+    } else if (key_is(menu_key, console::text_from_code(console::key_code::kEnter))) {
       console::run_command(Text{"zanprint.exe text3.tmp"_cp437});
-    } else if (key_is(menu_key, console::text_from_code(kEsc))) {
+    } else if (key_is(menu_key, console::text_from_code(console::key_code::kEsc))) {
       say_farewell();
-    } else if (key_is(menu_key, extended_key(kScanF1))) {
+    } else if (key_is(menu_key, extended_key(console::scan_code::kF1))) {
       console::run_command(Text{"zanview.exe anleit.txt"_cp437});
-    } else if (key_is(menu_key, extended_key(kScanF2))) {
+    } else if (key_is(menu_key, extended_key(console::scan_code::kF2))) {
       console::run_command(Text{"zanprint.exe anleit.txt"_cp437});
     }
   }

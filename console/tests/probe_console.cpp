@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "console/keyboard.h"
+#include "console/line_input.h"
 #include "console/program.h"
 #include "console/run_command.h"
 #include "console/run_error.h"

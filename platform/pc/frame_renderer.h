@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/pc/detail/terminal_io.h"
 #include "platform/pc/screen.h"
-#include "platform/pc/terminal_io.h"
 
 namespace pc {
 

@@ -1,71 +1,68 @@
+#include "platform/pc/key_decoder.h"
+
 #include <algorithm>
 #include <array>
 #include <utility>
 
 #include "platform/cp437/cp437.h"
-#include "platform/pc/keyboard.h"
+#include "platform/pc/detail/kitty_keys.h"
+#include "platform/pc/scan_codes.h"
 
 namespace pc {
 namespace {
 
-constexpr unsigned char kEsc = 0x1B;
 // Longer than any key sequence or reply that a terminal sends: more is garbage.
 constexpr std::size_t kMaxSequence = 64;
 // Well past any type-ahead; keys beyond it are dropped like a full BIOS buffer's.
 constexpr std::size_t kMaxKeys = 4096;
 
-// The scan code of the US PC keyboard's key that types each ASCII character.
-constexpr std::array<std::uint8_t, 128> kAsciiScan = [] {
-  std::array<std::uint8_t, 128> s{};
-  auto row = [&](const char* plain, const char* shifted, int first) {
-    for (int i = 0; plain[i]; ++i) {
-      s[static_cast<unsigned char>(plain[i])] = static_cast<std::uint8_t>(first + i);
-      s[static_cast<unsigned char>(shifted[i])] = static_cast<std::uint8_t>(first + i);
-    }
-  };
-  row("1234567890-=", "!@#$%^&*()_+", 2);
-  row("qwertyuiop[]", "QWERTYUIOP{}", 16);
-  row("asdfghjkl;'`", "ASDFGHJKL:\"~", 30);
-  row("\\zxcvbnm,./", "|ZXCVBNM<>?", 43);
-  s[' '] = 57;
-  s['\t'] = 15;
-  s['\r'] = 28;
-  s[0x08] = 14;
-  s[0x7F] = 14;
-  s[kEsc] = 1;
-  // Ctrl with \ ] 6 -
-  s[28] = 43;
-  s[29] = 27;
-  s[30] = 7;
-  s[31] = 12;
-  return s;
-}();
-
 // The PC's keys without a character: F1-F12, the cursor block and the keypad's 5.
-enum Function { F1 = 0, F11 = 10, F12 = 11, Home, Up, PgUp, Left, Center, Right, End, Down, PgDn, Ins, Del };
+enum Function {
+  F1 = 0,
+  F11 = 10,
+  F12 = 11,
+  Home,
+  Up,
+  PgUp,
+  Left,
+  Center,
+  Right,
+  End,
+  Down,
+  PgDn,
+  Ins,
+  Del,
+  kFunctions
+};
+// F1 to F10 by number.
+constexpr Function F(int n) {
+  return static_cast<Function>(F1 + n - 1);
+}
 
 // Scan codes: plain, with Shift, with Ctrl, with Alt (0: the PC has no such key).
 struct FunctionScans {
   std::uint8_t plain, shift, ctrl, alt;
 };
-constexpr std::array<FunctionScans, 23> kFunctionScans = [] {
-  std::array<FunctionScans, 23> t{};
+constexpr std::array<FunctionScans, kFunctions> kFunctionScans = [] {
+  using namespace scan;
+  std::array<FunctionScans, kFunctions> t{};
   for (int i = 0; i < 10; ++i)
-    t[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(59 + i), static_cast<std::uint8_t>(84 + i),
-                                      static_cast<std::uint8_t>(94 + i), static_cast<std::uint8_t>(104 + i)};
-  t[F11] = {133, 135, 137, 139};
-  t[F12] = {134, 136, 138, 140};
-  t[Home] = {71, 71, 119, 151};
-  t[Up] = {72, 72, 141, 152};
-  t[PgUp] = {73, 73, 132, 153};
-  t[Left] = {75, 75, 115, 155};
-  t[Center] = {76, 76, 143, 0};
-  t[Right] = {77, 77, 116, 157};
-  t[End] = {79, 79, 117, 159};
-  t[Down] = {80, 80, 145, 160};
-  t[PgDn] = {81, 81, 118, 161};
-  t[Ins] = {82, 82, 146, 162};
-  t[Del] = {83, 83, 147, 163};
+    t[static_cast<std::size_t>(i)] = {
+        static_cast<std::uint8_t>(kF1 + i), static_cast<std::uint8_t>(kShiftF1 + i),
+        static_cast<std::uint8_t>(kCtrlF1 + i), static_cast<std::uint8_t>(kAltF1 + i)};
+  t[F11] = {kF11, kShiftF11, kCtrlF11, kAltF11};
+  t[F12] = {kF12, kShiftF12, kCtrlF12, kAltF12};
+  t[Home] = {kHome, kHome, kCtrlHome, kAltHome};
+  t[Up] = {kUp, kUp, kCtrlUp, kAltUp};
+  t[PgUp] = {kPgUp, kPgUp, kCtrlPgUp, kAltPgUp};
+  t[Left] = {kLeft, kLeft, kCtrlLeft, kAltLeft};
+  t[Center] = {kCenter, kCenter, kCtrlCenter, 0};
+  t[Right] = {kRight, kRight, kCtrlRight, kAltRight};
+  t[End] = {kEnd, kEnd, kCtrlEnd, kAltEnd};
+  t[Down] = {kDown, kDown, kCtrlDown, kAltDown};
+  t[PgDn] = {kPgDn, kPgDn, kCtrlPgDn, kAltPgDn};
+  t[Ins] = {kIns, kIns, kCtrlIns, kAltIns};
+  t[Del] = {kDel, kDel, kCtrlDel, kAltDel};
   return t;
 }();
 
@@ -79,46 +76,62 @@ int modifiers_of(long parameter) {
 
 // The keypad's keys by their character, as application mode and the kitty protocol send them.
 std::optional<Key> keypad_key(char c) {
-  static constexpr std::array<std::uint8_t, 10> kDigitScan = {82, 79, 80, 81, 75, 76, 77, 71, 72, 73};
+  using namespace scan;
+  static constexpr std::array<std::uint8_t, 10> kDigitScan = {kIns,    kEnd,   kDown, kPgDn, kLeft,
+                                                              kCenter, kRight, kHome, kUp,   kPgUp};
   if (c >= '0' && c <= '9')
     return Key{static_cast<std::uint8_t>(c), kDigitScan[static_cast<std::size_t>(c - '0')]};
   switch (c) {
-    case '\r': return Key{13, 28};
-    case '+': return Key{'+', 78};
-    case '-': return Key{'-', 74};
-    case '*': return Key{'*', 55};
-    case '/': return Key{'/', 53};
-    case '.': return Key{'.', 83};
-    case ',': return Key{',', 83};
+    case '\r': return Key{code::kEnter, kEnter};
+    case '+': return Key{'+', kPadPlus};
+    case '-': return Key{'-', kPadMinus};
+    case '*': return Key{'*', kPadStar};
+    case '/': return Key{'/', kPadSlash};
+    case '.': return Key{'.', kDel};
+    case ',': return Key{',', kDel};
     default: return std::nullopt;
   }
 }
 
 // Alt with a character key: 0 and the key's scan code; the digit row has codes of its own.
 std::optional<Key> alt_key(char32_t c) {
-  if (c == ' ') return Key{' ', 57};
+  if (c == ' ') return Key{' ', scan::kSpace};
   if (c >= 0x80) return std::nullopt;
-  const std::uint8_t scan = kAsciiScan[c];
-  if (scan >= 2 && scan <= 13) return Key{0, static_cast<std::uint8_t>(scan + 118)};
-  if (scan == 0 || c < 0x20 || c == 0x7F) return std::nullopt;
-  return Key{0, scan};
+  const std::uint8_t s = scan_of_character(static_cast<std::uint8_t>(c));
+  if (s >= scan::k1 && s <= scan::kEquals)
+    return Key{0, static_cast<std::uint8_t>(scan::kAlt1 + (s - scan::k1))};
+  if (s == 0 || c < 0x20 || c == 0x7F) return std::nullopt;
+  return Key{0, s};
 }
 
 // Ctrl with a character key, where the PC gives it a code.
 std::optional<Key> ctrl_key(char32_t c) {
   if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
-  if (c >= 'a' && c <= 'z') return Key{static_cast<std::uint8_t>(c - 'a' + 1), kAsciiScan[c]};
+  if (c == '6') c = '^';
+  if (c == '-') c = '_';
+  if ((c >= 'a' && c <= 'z') || c == '[' || c == '\\' || c == ']' || c == '^' || c == '_')
+    return Key{code::ctrl(static_cast<char>(c)), scan_of_character(static_cast<std::uint8_t>(c))};
+  if (c == '2' || c == '@' || c == ' ') return Key{0, scan::kCtrl2};
+  return std::nullopt;
+}
+
+// The keys that type a control character (Esc, Enter, Tab, Backspace), with the modifiers.
+std::optional<Key> control_key(long c, int mods) {
   switch (c) {
-    case '2':
-    case '@':
-    case ' ': return Key{0, 3};
-    case '[': return Key{27, 26};
-    case '\\': return Key{28, 43};
-    case ']': return Key{29, 27};
-    case '6':
-    case '^': return Key{30, 7};
-    case '-':
-    case '_': return Key{31, 12};
+    case code::kEsc: return mods & kAlt ? Key{0, scan::kEsc} : Key{code::kEsc, scan::kEsc};
+    case code::kEnter:
+      return mods & kAlt    ? Key{0, scan::kEnter}
+             : mods & kCtrl ? Key{code::kLineFeed, scan::kEnter}
+                            : Key{code::kEnter, scan::kEnter};
+    case code::kTab:
+      return mods & kAlt     ? Key{0, scan::kAltTab}
+             : mods & kCtrl  ? Key{0, scan::kCtrlTab}
+             : mods & kShift ? Key{0, scan::kTab}
+                             : Key{code::kTab, scan::kTab};
+    case code::kDelete:
+      return mods & kAlt    ? Key{0, scan::kBackspace}
+             : mods & kCtrl ? Key{code::kDelete, scan::kBackspace}
+                            : Key{code::kBackspace, scan::kBackspace};
     default: return std::nullopt;
   }
 }
@@ -178,14 +191,76 @@ std::optional<Function> rxvt_arrow(unsigned char f) {
   return shared_final(static_cast<unsigned char>(f - 'a' + 'A'));
 }
 
+// ESC [ number ~ (and rxvt's $ ^ @ in place of ~): the keys by number, with the modifiers
+// they carry of their own.
+struct NumberedKey {
+  long number;
+  Function key;
+  int modifiers;
+};
+constexpr NumberedKey kNumberedKeys[] = {
+    {1, Home, 0},
+    {7, Home, 0},
+    {2, Ins, 0},
+    {3, Del, 0},
+    {4, End, 0},
+    {8, End, 0},
+    {5, PgUp, 0},
+    {6, PgDn, 0},
+    {11, F(1), 0},
+    {12, F(2), 0},
+    {13, F(3), 0},
+    {14, F(4), 0},
+    {15, F(5), 0},
+    {17, F(6), 0},
+    {18, F(7), 0},
+    {19, F(8), 0},
+    {20, F(9), 0},
+    {21, F(10), 0},
+    {23, F11, 0},
+    {24, F12, 0},
+    // F13-F20: what rxvt and the Linux console send for Shift+F3 to Shift+F10
+    {25, F(3), kShift},
+    {26, F(4), kShift},
+    {28, F(5), kShift},
+    {29, F(6), kShift},
+    {31, F(7), kShift},
+    {32, F(8), kShift},
+    {33, F(9), kShift},
+    {34, F(10), kShift},
+};
+
+// The kitty protocol's keypad keys that stand for a character of the keypad, and those
+// that stand for a cursor key.
+struct KittyPadCharacter {
+  long code;
+  char c;
+};
+constexpr KittyPadCharacter kKittyPadCharacters[] = {
+    {kitty::kPadDecimal, '.'},   {kitty::kPadDivide, '/'}, {kitty::kPadMultiply, '*'},
+    {kitty::kPadSubtract, '-'},  {kitty::kPadAdd, '+'},    {kitty::kPadEnter, '\r'},
+    {kitty::kPadSeparator, ','},
+};
+struct KittyPadFunction {
+  long code;
+  Function key;
+};
+constexpr KittyPadFunction kKittyPadFunctions[] = {
+    {kitty::kPadLeft, Left},  {kitty::kPadRight, Right},  {kitty::kPadUp, Up},
+    {kitty::kPadDown, Down},  {kitty::kPadPageUp, PgUp},  {kitty::kPadPageDown, PgDn},
+    {kitty::kPadHome, Home},  {kitty::kPadEnd, End},      {kitty::kPadInsert, Ins},
+    {kitty::kPadDelete, Del}, {kitty::kPadBegin, Center},
+};
+
 }  // namespace
 
-Key key_for_byte(std::uint8_t byte) {
-  if (byte == 0x7F) return Key{0x7F, 14};
-  if (byte >= 1 && byte <= 26 && byte != 8 && byte != 9 && byte != 13)
-    return Key{byte, kAsciiScan['a' + byte - 1]};
-  return Key{byte, byte < 0x80 ? kAsciiScan[byte] : std::uint8_t{0}};
-}
+// A CSI sequence without intermediates, its final byte and parameters.
+struct KeyDecoder::Csi {
+  Parameters params;
+  unsigned char final;
+  long first() const { return params.get(0, 0, 1); }
+  int modifiers() const { return modifiers_of(params.get(1, 0, 1)); }
+};
 
 KeyDecoder::KeyDecoder(std::chrono::milliseconds esc_delay) : esc_delay_(esc_delay) {}
 
@@ -301,12 +376,12 @@ void KeyDecoder::push_function(int key, int modifiers) {
 
 std::size_t KeyDecoder::decode_one(const unsigned char* p, std::size_t n, bool force) {
   const unsigned char b = p[0];
-  if (b == kEsc) return decode_escape(p, n, force);
+  if (b == code::kEsc) return decode_escape(p, n, force);
   if (b >= 0x80) return decode_utf8(p, n, force);
   switch (b) {
-    case 0x00: push(Key{0, 3}); break;  // Ctrl+2 (and Ctrl+Space)
-    case 0x08:
-    case 0x7F: push(Key{8, 14}); break;  // Backspace, whichever the terminal sends
+    case 0x00: push(Key{0, scan::kCtrl2}); break;  // Ctrl+2 (and Ctrl+Space)
+    case code::kBackspace:
+    case code::kDelete: push(*control_key(code::kDelete, 0)); break;  // whichever the terminal sends
     default: push(key_for_byte(b));
   }
   return 1;
@@ -327,7 +402,7 @@ std::size_t KeyDecoder::decode_utf8(const unsigned char* p, std::size_t n, bool 
 std::size_t KeyDecoder::decode_escape(const unsigned char* p, std::size_t n, bool force) {
   if (n == 1) {
     if (!force) return 0;
-    push(Key{27, 1});
+    push(*control_key(code::kEsc, 0));
     return 1;
   }
   const unsigned char c = p[1];
@@ -339,13 +414,13 @@ std::size_t KeyDecoder::decode_escape(const unsigned char* p, std::size_t n, boo
     case '_':
     case '^':
     case 'X': return decode_string(p, n, force);
-    case 0x08:
-    case 0x7F: push(Key{0, 14}); return 2;  // Alt+Backspace
+    case code::kBackspace:
+    case code::kDelete: push(*control_key(code::kDelete, kAlt)); return 2;
     default: break;
   }
   if (c < 0x20 || c >= 0x80) {
     // Esc, then a key of its own (another Esc, a control key, a character).
-    push(Key{27, 1});
+    push(*control_key(code::kEsc, 0));
     return 1;
   }
   if (auto k = alt_key(c)) push(*k);
@@ -362,7 +437,7 @@ std::size_t KeyDecoder::decode_string(const unsigned char* p, std::size_t n, boo
   }
   for (std::size_t i = 2; i < n; ++i) {
     if (p[i] == 0x07) return i + 1;
-    if (p[i] == kEsc) {
+    if (p[i] == code::kEsc) {
       if (i + 1 == n) return force ? n : 0;
       return p[i + 1] == '\\' ? i + 2 : i;  // a broken string ends at the next ESC
     }
@@ -375,7 +450,7 @@ std::size_t KeyDecoder::decode_ss3(const unsigned char* p, std::size_t n, bool f
   while (i < n && ((p[i] >= '0' && p[i] <= '9') || p[i] == ';')) ++i;
   if (i == n) {
     if (!force) return 0;
-    if (n == 2) push(Key{0, 24});  // Alt+O
+    if (n == 2) push(*alt_key('O'));
     return n;
   }
   const unsigned char f = p[i];
@@ -388,25 +463,16 @@ std::size_t KeyDecoder::decode_ss3(const unsigned char* p, std::size_t n, bool f
   } else if (const auto arrow = rxvt_arrow(f)) {
     push_function(*arrow, kCtrl);  // rxvt: Ctrl with the arrows
   } else if (f == 'M') {
-    // the numeric keypad in application mode: Enter, and ESC O j .. ESC O y for * + , - . /
-    // and the digits, 0x40 above their characters
-    push(Key{13, 28});
+    push(*keypad_key('\r'));  // the numeric keypad in application mode: Enter
   } else if (f >= 'j' && f <= 'y') {
+    // and ESC O j .. ESC O y for * + , - . / and the digits, 0x40 above their characters
     if (auto k = keypad_key(static_cast<char>(f - 0x40))) push(*k);
   }
   return i + 1;
 }
 
 std::size_t KeyDecoder::decode_csi(const unsigned char* p, std::size_t n, bool force) {
-  if (n >= 3 && p[2] == '[') {
-    // The Linux console's F1-F5: ESC [ [ A .. ESC [ [ E
-    if (n == 3) return force ? 3 : 0;
-    if (p[3] >= 'A' && p[3] <= 'E') {
-      push_function(F1 + (p[3] - 'A'), 0);
-      return 4;
-    }
-    return p[3] >= 0x40 && p[3] <= 0x7E ? 4 : 3;
-  }
+  if (n >= 3 && p[2] == '[') return decode_linux_function(p, n, force);
   std::size_t i = 2;
   std::size_t intermediates = 0;
   for (; i < n; ++i) {
@@ -421,160 +487,114 @@ std::size_t KeyDecoder::decode_csi(const unsigned char* p, std::size_t n, bool f
   }
   if (i == n) {
     if (!force) return 0;
-    if (n == 2) push(Key{0, 26});  // Alt+[
+    if (n == 2) push(*alt_key('['));
     return n;
   }
   const unsigned char f = p[i];
   if (f != '$' && (f < 0x40 || f > 0x7E)) return i;  // broken: dropped, the byte starts anew
-  const std::size_t used = i + 1;
-  if (intermediates > 0) return used;
-  const Parameters params = parse_parameters(p + 2, i - 2);
-  if (params.marker == '?') {
-    if (f == 'u') kitty_reply_ = true;
-    if (f == 'c') attributes_reply_ = true;
-    return used;
+  if (intermediates > 0) return i + 1;
+  const Csi csi{parse_parameters(p + 2, i - 2), f};
+  if (csi.params.marker == '?') {
+    csi_reply(csi);
+  } else if (csi.params.marker == 0) {  // others are replies and mouse reports
+    switch (f) {
+      case 'R': csi_cursor_report(csi); break;
+      case 'u': csi_kitty(csi); break;
+      case '~':
+      case '$':
+      case '^':
+      case '@': csi_numbered(csi); break;
+      default: csi_lettered(csi); break;
+    }
   }
-  if (params.marker != 0) return used;  // other replies and mouse reports
+  return i + 1;
+}
 
-  const long first = params.get(0, 0, 1);
-  const int mods = modifiers_of(params.get(1, 0, 1));
-  switch (f) {
-    case 'R':
-      if (params.fields.size() == 2 && now_ < report_until_ && params.get(0, 0, -1) > 0 &&
-          params.get(1, 0, -1) > 0) {
-        report_ = Position{static_cast<int>(std::min(first, 10'000L)),
-                           static_cast<int>(std::min(params.get(1, 0, 1), 10'000L))};
-        report_until_ = {};
-      } else if (first == 1) {
-        push_function(F1 + 2, mods);
-      }
-      break;
-    case 'G': push_function(Center, mods); break;
-    case 'Z': push(Key{0, 15}); break;  // Shift+Tab
-    case 'u': {
-      std::vector<long> text;
-      if (params.fields.size() > 2)
-        for (long t : params.fields[2])
-          if (t > 0) text.push_back(t);
-      push_kitty(first, mods, static_cast<int>(params.get(1, 1, 1)), text);
-      break;
-    }
-    case '~':
-    case '$':
-    case '^':
-    case '@': {
-      // rxvt's suffixes: $ Shift, ^ Ctrl, @ Ctrl+Shift; '~' takes the modifier parameter.
-      const int m = f == '$' ? kShift : f == '^' ? kCtrl : f == '@' ? kCtrl | kShift : mods;
-      if (first == 27 && f == '~') {  // xterm's modifyOtherKeys: ESC [ 27 ; mods ; code ~
-        push_kitty(params.get(2, 0, 0), mods, 1, {});
-        break;
-      }
-      switch (first) {
-        case 1:
-        case 7: push_function(Home, m); break;
-        case 2: push_function(Ins, m); break;
-        case 3: push_function(Del, m); break;
-        case 4:
-        case 8: push_function(End, m); break;
-        case 5: push_function(PgUp, m); break;
-        case 6: push_function(PgDn, m); break;
-        case 11:
-        case 12:
-        case 13:
-        case 14:
-        case 15: push_function(F1 + static_cast<int>(first - 11), m); break;
-        case 17:
-        case 18:
-        case 19:
-        case 20:
-        case 21: push_function(F1 + 5 + static_cast<int>(first - 17), m); break;
-        case 23: push_function(F11, m); break;
-        case 24: push_function(F12, m); break;
-        // F13-F20: what rxvt and the Linux console send for Shift+F3 to Shift+F10
-        case 25:
-        case 26: push_function(F1 + 2 + static_cast<int>(first - 25), m | kShift); break;
-        case 28:
-        case 29: push_function(F1 + 4 + static_cast<int>(first - 28), m | kShift); break;
-        case 31:
-        case 32:
-        case 33:
-        case 34: push_function(F1 + 6 + static_cast<int>(first - 31), m | kShift); break;
-        default: break;
-      }
-      break;
-    }
-    default:
-      if (const auto key = shared_final(f)) {
-        push_function(*key, mods);
-      } else if (const auto arrow = rxvt_arrow(f)) {
-        push_function(*arrow, kShift);  // rxvt: Shift with the arrows
-      }
-      break;
+// The Linux console's F1-F5: ESC [ [ A .. ESC [ [ E
+std::size_t KeyDecoder::decode_linux_function(const unsigned char* p, std::size_t n, bool force) {
+  if (n == 3) return force ? 3 : 0;
+  if (p[3] >= 'A' && p[3] <= 'E') {
+    push_function(F1 + (p[3] - 'A'), 0);
+    return 4;
   }
-  return used;
+  return p[3] >= 0x40 && p[3] <= 0x7E ? 4 : 3;
+}
+
+void KeyDecoder::csi_reply(const Csi& csi) {
+  if (csi.final == 'u') kitty_reply_ = true;
+  if (csi.final == 'c') attributes_reply_ = true;
+}
+
+// ESC [ row ; column R answers a cursor position query while one is awaited; otherwise
+// ESC [ 1 ; modifiers R is F3 (xterm).
+void KeyDecoder::csi_cursor_report(const Csi& csi) {
+  const Parameters& params = csi.params;
+  if (params.fields.size() == 2 && now_ < report_until_ && params.get(0, 0, -1) > 0 &&
+      params.get(1, 0, -1) > 0) {
+    report_ = Position{static_cast<int>(std::min(csi.first(), 10'000L)),
+                       static_cast<int>(std::min(params.get(1, 0, 1), 10'000L))};
+    report_until_ = {};
+  } else if (csi.first() == 1) {
+    push_function(F(3), csi.modifiers());
+  }
+}
+
+void KeyDecoder::csi_numbered(const Csi& csi) {
+  // rxvt's suffixes: $ Shift, ^ Ctrl, @ Ctrl+Shift; '~' takes the modifier parameter.
+  const int mods = csi.final == '$'   ? kShift
+                   : csi.final == '^' ? kCtrl
+                   : csi.final == '@' ? kCtrl | kShift
+                                      : csi.modifiers();
+  if (csi.first() == 27 && csi.final == '~') {  // xterm's modifyOtherKeys: ESC [ 27 ; mods ; code ~
+    push_kitty(csi.params.get(2, 0, 0), mods, 1, {});
+    return;
+  }
+  for (const NumberedKey& k : kNumberedKeys) {
+    if (k.number == csi.first()) {
+      push_function(k.key, mods | k.modifiers);
+      return;
+    }
+  }
+}
+
+void KeyDecoder::csi_kitty(const Csi& csi) {
+  std::vector<long> text;
+  if (csi.params.fields.size() > 2)
+    for (long t : csi.params.fields[2])
+      if (t > 0) text.push_back(t);
+  push_kitty(csi.first(), csi.modifiers(), static_cast<int>(csi.params.get(1, 1, 1)), text);
+}
+
+void KeyDecoder::csi_lettered(const Csi& csi) {
+  if (csi.final == 'G') {
+    push_function(Center, csi.modifiers());
+  } else if (csi.final == 'Z') {
+    push(*control_key(code::kTab, kShift));
+  } else if (const auto key = shared_final(csi.final)) {
+    push_function(*key, csi.modifiers());
+  } else if (const auto arrow = rxvt_arrow(csi.final)) {
+    push_function(*arrow, kShift);  // rxvt: Shift with the arrows
+  }
 }
 
 // The kitty keyboard protocol's ESC [ code ; modifiers : event ; text u.
-void KeyDecoder::push_kitty(long code, int mods, int event, const std::vector<long>& text) {
-  if (event == 3) return;  // a release
-  switch (code) {
-    case 27: push(mods & kAlt ? Key{0, 1} : Key{27, 1}); return;
-    case 13: push(mods & kAlt ? Key{0, 28} : mods & kCtrl ? Key{10, 28} : Key{13, 28}); return;
-    case 9:
-      push(mods & kAlt ? Key{0, 165} : mods & kCtrl ? Key{0, 148} : mods & kShift ? Key{0, 15} : Key{9, 15});
-      return;
-    case 127: push(mods & kAlt ? Key{0, 14} : mods & kCtrl ? Key{127, 14} : Key{8, 14}); return;
-    case 57359:  // Scroll Lock: with Ctrl it is Break
-    case 57362:  // Pause: with Ctrl it is Break
-      if (mods & kCtrl)
-        push(Key{0, 0});
-      else
-        modifier_press_ = true;
-      return;
-    case 57361:  // Print Screen
-      if (mods & kCtrl)
-        push(Key{0, 114});
-      else
-        modifier_press_ = true;
-      return;
-    case 57409: push(Key{'.', 83}); return;
-    case 57410: push(Key{'/', 53}); return;
-    case 57411: push(Key{'*', 55}); return;
-    case 57412: push(Key{'-', 74}); return;
-    case 57413: push(Key{'+', 78}); return;
-    case 57414: push(Key{13, 28}); return;
-    case 57416: push(Key{',', 83}); return;
-    case 57417: push_function(Left, mods); return;
-    case 57418: push_function(Right, mods); return;
-    case 57419: push_function(Up, mods); return;
-    case 57420: push_function(Down, mods); return;
-    case 57421: push_function(PgUp, mods); return;
-    case 57422: push_function(PgDn, mods); return;
-    case 57423: push_function(Home, mods); return;
-    case 57424: push_function(End, mods); return;
-    case 57425: push_function(Ins, mods); return;
-    case 57426: push_function(Del, mods); return;
-    case 57427: push_function(Center, mods); return;
-    default: break;
-  }
-  if (code >= 57399 && code <= 57408) {  // the keypad's digits
-    push(*keypad_key(static_cast<char>('0' + code - 57399)));
-    return;
-  }
-  if (code >= 57344 && code <= 63743) {
-    // The protocol's other keys (modifiers, locks, media, F13 and up): no PC key, but a
+void KeyDecoder::push_kitty(long c, int mods, int event, const std::vector<long>& text) {
+  if (event == kitty::kRelease) return;
+  if (const auto k = control_key(c, mods)) return push(*k);
+  if (c >= kitty::kFirstFunctional && c <= kitty::kLastFunctional) {
+    // The protocol's other keys (modifiers, locks, media, F13 and up) have no PC key, but a
     // key went down.
-    modifier_press_ = true;
+    if (!push_kitty_functional(c, mods)) modifier_press_ = true;
     return;
   }
-  if (code <= 0 || code > 0x10FFFF) return;
-  const auto c = static_cast<char32_t>(code);
+  if (c <= 0 || c > 0x10FFFF) return;
+  const auto ch = static_cast<char32_t>(c);
   if (mods & kAlt) {
-    if (auto k = alt_key(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c)) push(*k);
+    if (auto k = alt_key(ch >= 'A' && ch <= 'Z' ? ch + ('a' - 'A') : ch)) push(*k);
     return;
   }
   if (mods & kCtrl) {
-    if (auto k = ctrl_key(c)) push(*k);
+    if (auto k = ctrl_key(ch)) push(*k);
     return;
   }
   if (!text.empty()) {
@@ -582,7 +602,36 @@ void KeyDecoder::push_kitty(long code, int mods, int event, const std::vector<lo
       if (t <= 0x10FFFF) push_character(static_cast<char32_t>(t));
     return;
   }
-  push_character(mods & kShift && c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
+  push_character(mods & kShift && ch >= 'a' && ch <= 'z' ? ch - ('a' - 'A') : ch);
+}
+
+// The protocol's keys that the PC has: the keypad, and Break and PrtSc with Ctrl.
+bool KeyDecoder::push_kitty_functional(long c, int mods) {
+  if ((c == kitty::kScrollLock || c == kitty::kPause) && mods & kCtrl) {
+    push(Key{0, scan::kBreak});
+    return true;
+  }
+  if (c == kitty::kPrintScreen && mods & kCtrl) {
+    push(Key{0, scan::kCtrlPrtSc});
+    return true;
+  }
+  if (c >= kitty::kPad0 && c <= kitty::kPad9) {
+    push(*keypad_key(static_cast<char>('0' + (c - kitty::kPad0))));
+    return true;
+  }
+  for (const KittyPadCharacter& k : kKittyPadCharacters) {
+    if (k.code == c) {
+      push(*keypad_key(k.c));
+      return true;
+    }
+  }
+  for (const KittyPadFunction& k : kKittyPadFunctions) {
+    if (k.code == c) {
+      push_function(k.key, mods);
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace pc

@@ -10,8 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/pc/detail/terminal_io.h"
+#include "platform/pc/key_decoder.h"
 #include "platform/pc/screen.h"
-#include "platform/pc/terminal_io.h"
 
 namespace pc {
 namespace {
@@ -55,8 +56,8 @@ struct RedirectedInput {
     }
   }
 };
-RedirectedInput g_redirected;
-bool g_terminal_gone = false;  // the terminal hung up
+RedirectedInput redirected;
+bool terminal_gone = false;  // the terminal hung up
 
 // Waits up to `limit` for input on standard input. While the program waits for a key, a
 // resize repaints at once (`repaint`); elsewhere it waits for the next flush.
@@ -84,14 +85,14 @@ KeyDecoder& decoder() {
 }
 
 bool read_into_decoder(std::chrono::milliseconds limit) {
-  if (g_terminal_gone || !wait_readable(limit, false)) return false;
+  if (terminal_gone || !wait_readable(limit, false)) return false;
   char buf[4096];
   const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
   if (n > 0) {
     decoder().feed(std::string_view(buf, static_cast<std::size_t>(n)), Clock::now());
     return true;
   }
-  if (n == 0 || (errno != EINTR && errno != EAGAIN)) g_terminal_gone = true;
+  if (n == 0 || (errno != EINTR && errno != EAGAIN)) terminal_gone = true;
   return false;
 }
 
@@ -99,13 +100,13 @@ bool read_into_decoder(std::chrono::milliseconds limit) {
 
 std::optional<Key> poll_key() {
   if (!input_is_terminal()) {
-    g_redirected.fill(0ms);
-    if (!g_redirected.available()) return std::nullopt;
-    const std::uint8_t b = g_redirected.buffer[g_redirected.next++];
+    redirected.fill(0ms);
+    if (!redirected.available()) return std::nullopt;
+    const std::uint8_t b = redirected.buffer[redirected.next++];
     if (b != 0) return key_for_byte(b);
-    g_redirected.fill(0ms);
-    if (!g_redirected.available()) return Key{0, 0};
-    return Key{0, g_redirected.buffer[g_redirected.next++]};
+    redirected.fill(0ms);
+    if (!redirected.available()) return Key{0, 0};
+    return Key{0, redirected.buffer[redirected.next++]};
   }
   take();
   KeyDecoder& d = io::decoder();
@@ -116,18 +117,18 @@ std::optional<Key> poll_key() {
 }
 
 bool input_exhausted() {
-  if (input_is_terminal()) return g_terminal_gone && io::decoder().queued() == 0;
-  g_redirected.fill(0ms);
-  return g_redirected.eof && !g_redirected.available();
+  if (input_is_terminal()) return terminal_gone && io::decoder().queued() == 0;
+  redirected.fill(0ms);
+  return redirected.eof && !redirected.available();
 }
 
 void wait_for_input(std::chrono::milliseconds limit) {
   if (!input_is_terminal()) {
-    g_redirected.fill(limit);
+    redirected.fill(limit);
     return;
   }
   KeyDecoder& d = io::decoder();
-  if (d.queued() > 0 || g_terminal_gone) return;
+  if (d.queued() > 0 || terminal_gone) return;
   if (const auto due = d.deadline()) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(*due - Clock::now());
     limit = std::min(limit, std::max(left, 0ms));
@@ -142,8 +143,8 @@ bool wait_for_key_down(std::optional<Clock::time_point> deadline) {
   };
   if (!input_is_terminal()) {
     // A byte of the input is a key that is down already; at its end no key will come.
-    g_redirected.fill(0ms);
-    if (g_redirected.available()) return true;
+    redirected.fill(0ms);
+    if (redirected.available()) return true;
     if (deadline) ::poll(nullptr, 0, poll_timeout(left()));
     return false;
   }
@@ -157,7 +158,7 @@ bool wait_for_key_down(std::optional<Clock::time_point> deadline) {
     // The bytes stay in the terminal's queue, for the next reader.
     for (;;) {
       const auto limit = left();
-      if (g_terminal_gone) return false;
+      if (terminal_gone) return false;
       if (wait_readable(limit, true)) return true;
       if (limit == 0ms || (deadline && Clock::now() >= *deadline)) return false;
     }
@@ -168,7 +169,7 @@ bool wait_for_key_down(std::optional<Clock::time_point> deadline) {
   d.take_modifier_press();
   io::push_kitty_key_down_mode();
   bool down = false;
-  while (!down && !g_terminal_gone) {
+  while (!down && !terminal_gone) {
     const auto limit = left();
     if (limit == 0ms && deadline && Clock::now() >= *deadline) break;
     if (wait_readable(limit, true) && io::read_into_decoder(0ms)) {

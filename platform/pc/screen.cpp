@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/pc/detail/terminal_io.h"
 #include "platform/pc/frame_renderer.h"
-#include "platform/pc/terminal_io.h"
 
 namespace pc {
 namespace {
@@ -18,12 +18,12 @@ bool wants_truecolor() {
 }
 
 // Plain data only: the screen outlives everything else and is flushed from atexit.
-Frame g_cells{};
+Frame cells{};
 // The cells the program has written; the others still show what the terminal had at the
 // start, which only the terminal knows.
-Written g_written{};
-Position g_cursor{1, 1};
-CursorShape g_shape = CursorShape::hidden;
+Written written{};
+Position shown_cursor{1, 1};
+CursorShape cursor_shape = CursorShape::hidden;
 
 FrameRenderer& renderer() {
   // Never destroyed: the last flush comes from atexit, after static destructors may have run.
@@ -44,11 +44,11 @@ std::size_t index(int row, int column) {
 }
 
 Cell& at(int row, int column) {
-  return g_cells[index(row, column)];
+  return cells[index(row, column)];
 }
 
 void mark_written(int top, int bottom) {
-  for (std::size_t i = index(top, 1); i < index(bottom + 1, 1); ++i) g_written[i] = true;
+  for (std::size_t i = index(top, 1); i < index(bottom + 1, 1); ++i) written[i] = true;
 }
 
 }  // namespace
@@ -61,39 +61,39 @@ Cell cell(int row, int column) {
 void set_cell(int row, int column, Cell c) {
   if (!on_screen(row, column)) return;
   at(row, column) = c;
-  g_written[index(row, column)] = true;
+  written[index(row, column)] = true;
 }
 
 void scroll_up(int top, int bottom, std::uint8_t attr) {
   if (!valid_rows(top, bottom)) return;
   // Rows that move with cells the program never wrote: only the terminal can move those.
   bool unknown = false;
-  for (std::size_t i = index(top + 1, 1); i < index(bottom + 1, 1) && !unknown; ++i) unknown = !g_written[i];
+  for (std::size_t i = index(top + 1, 1); i < index(bottom + 1, 1) && !unknown; ++i) unknown = !written[i];
   if (unknown && output_is_terminal()) renderer().scroll_up(top, bottom);
-  auto first = g_cells.begin() + (top - 1) * kColumns;
-  auto last = g_cells.begin() + bottom * kColumns;
+  auto first = cells.begin() + (top - 1) * kColumns;
+  auto last = cells.begin() + bottom * kColumns;
   std::copy(first + kColumns, last, first);
   std::fill(last - kColumns, last, Cell{' ', attr});
-  for (std::size_t i = index(top, 1); i < index(bottom, 1); ++i) g_written[i] = g_written[i + kColumns];
+  for (std::size_t i = index(top, 1); i < index(bottom, 1); ++i) written[i] = written[i + kColumns];
   mark_written(bottom, bottom);
 }
 
 void fill_rows(int top, int bottom, std::uint8_t attr) {
   if (!valid_rows(top, bottom)) return;
-  std::fill(g_cells.begin() + (top - 1) * kColumns, g_cells.begin() + bottom * kColumns, Cell{' ', attr});
+  std::fill(cells.begin() + (top - 1) * kColumns, cells.begin() + bottom * kColumns, Cell{' ', attr});
   mark_written(top, bottom);
 }
 
 void set_cursor(Position p) {
-  g_cursor = {std::clamp(p.row, 1, kRows), std::clamp(p.column, 1, kColumns + 1)};
+  shown_cursor = {std::clamp(p.row, 1, kRows), std::clamp(p.column, 1, kColumns + 1)};
 }
 
 Position cursor() {
-  return g_cursor;
+  return shown_cursor;
 }
 
 void set_cursor_shape(CursorShape shape) {
-  g_shape = shape;
+  cursor_shape = shape;
 }
 
 void beep() {
@@ -105,7 +105,7 @@ void flush() {
   take();
   if (io::take_resize()) renderer().invalidate();
   std::string out;
-  renderer().render(g_cells, g_written, g_cursor, g_shape, io::terminal_size(), out);
+  renderer().render(cells, written, shown_cursor, cursor_shape, io::terminal_size(), out);
   io::write_all(out);
 }
 
@@ -117,7 +117,7 @@ void console_output(const char* bytes, std::size_t count) {
   // The BIOS teletype: a glyph in column 80 moves the cursor on to the next row at once,
   // and a new row past the last one scrolls the whole screen, blank in the attribute that
   // stood at the cursor.
-  Position p = g_cursor;
+  Position p = shown_cursor;
   auto line_feed = [&] {
     if (p.row < kRows) {
       ++p.row;
@@ -138,11 +138,11 @@ void console_output(const char* bytes, std::size_t count) {
       beep();
     } else {
       at(p.row, p.column).ch = b;
-      g_written[index(p.row, p.column)] = true;
+      written[index(p.row, p.column)] = true;
       if (++p.column > kColumns) p.column = 1, line_feed();
     }
   }
-  g_cursor = p;
+  shown_cursor = p;
 }
 
 namespace io {

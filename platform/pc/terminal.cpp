@@ -13,9 +13,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/pc/keyboard.h"
+#include "platform/pc/detail/terminal_io.h"
+#include "platform/pc/key_decoder.h"
 #include "platform/pc/screen.h"
-#include "platform/pc/terminal_io.h"
 
 namespace pc {
 namespace {
@@ -39,22 +39,22 @@ constexpr char kKittyPush[] = "\x1b[>1u";
 constexpr char kKittyPushKeyDown[] = "\x1b[>27u";
 
 // Shared with the signal handlers: plain data, written before the handlers are armed.
-int g_fd = -1;  // the terminal whose modes are taken
-termios g_found{};
-termios g_raw{};
-bool g_have_modes = false;
-bool g_taken = false;
-volatile sig_atomic_t g_armed = 0;        // raw mode is on: a signal must restore
-volatile sig_atomic_t g_kitty_depth = 0;  // kitty modes pushed
-volatile sig_atomic_t g_resized = 0;
-int g_wake[2] = {-1, -1};
-bool g_kitty = false;
-Position g_start{1, 1};
-io::Size g_size{kRows, kColumns};
+int modes_fd = -1;  // the terminal whose modes are taken
+termios found_modes{};
+termios raw_modes{};
+bool have_modes = false;
+bool taken = false;
+volatile sig_atomic_t armed = 0;        // raw mode is on: a signal must restore
+volatile sig_atomic_t kitty_depth = 0;  // kitty modes pushed
+volatile sig_atomic_t resized = 0;
+int wake_pipe[2] = {-1, -1};
+bool kitty_protocol = false;
+Position start_cursor{1, 1};
+io::Size window_size{kRows, kColumns};
 
 constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-struct sigaction g_old_actions[std::size(kFatalSignals)];
-struct sigaction g_old_winch;
+struct sigaction old_fatal_actions[std::size(kFatalSignals)];
+struct sigaction old_winch_action;
 
 // Async-signal-safe.
 void write_raw(const char* bytes, std::size_t n) {
@@ -73,13 +73,13 @@ void write_raw(const char* bytes, std::size_t n) {
 
 // Async-signal-safe: write() and tcsetattr() only.
 void restore_from_signal() {
-  if (!g_armed) return;
+  if (!armed) return;
   if (isatty(STDOUT_FILENO)) {
     write_raw(kRestore, sizeof kRestore - 1);
-    for (sig_atomic_t i = 0; i < g_kitty_depth; ++i) write_raw(kKittyPop, sizeof kKittyPop - 1);
+    for (sig_atomic_t i = 0; i < kitty_depth; ++i) write_raw(kKittyPop, sizeof kKittyPop - 1);
   }
-  if (g_have_modes) tcsetattr(g_fd, TCSADRAIN, &g_found);
-  g_armed = 0;
+  if (have_modes) tcsetattr(modes_fd, TCSADRAIN, &found_modes);
+  armed = 0;
 }
 
 extern "C" void on_fatal_signal(int signo) {
@@ -100,10 +100,10 @@ extern "C" void on_fatal_signal(int signo) {
 
 extern "C" void on_resize(int) {
   const int saved_errno = errno;
-  g_resized = 1;
-  if (g_wake[1] >= 0) {
+  resized = 1;
+  if (wake_pipe[1] >= 0) {
     const char b = 1;
-    [[maybe_unused]] ssize_t w = ::write(g_wake[1], &b, 1);
+    [[maybe_unused]] ssize_t w = ::write(wake_pipe[1], &b, 1);
   }
   errno = saved_errno;
 }
@@ -111,9 +111,9 @@ extern "C" void on_resize(int) {
 void read_size() {
   winsize ws{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
-    g_size = {ws.ws_row, ws.ws_col};
+    window_size = {ws.ws_row, ws.ws_col};
   else
-    g_size = {kRows, kColumns};
+    window_size = {kRows, kColumns};
 }
 
 void install_handlers() {
@@ -122,48 +122,48 @@ void install_handlers() {
     sa.sa_handler = on_fatal_signal;
     sigemptyset(&sa.sa_mask);
     for (int s : kFatalSignals) sigaddset(&sa.sa_mask, s);
-    sigaction(kFatalSignals[i], &sa, &g_old_actions[i]);
+    sigaction(kFatalSignals[i], &sa, &old_fatal_actions[i]);
   }
   if (isatty(STDOUT_FILENO)) {
-    if (g_wake[0] < 0 && pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) g_wake[0] = g_wake[1] = -1;
+    if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe[0] = wake_pipe[1] = -1;
     struct sigaction sa {};
     sa.sa_handler = on_resize;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
-    sigaction(SIGWINCH, &sa, &g_old_winch);
+    sigaction(SIGWINCH, &sa, &old_winch_action);
   }
 }
 
 void remove_handlers() {
   for (std::size_t i = 0; i < std::size(kFatalSignals); ++i)
-    sigaction(kFatalSignals[i], &g_old_actions[i], nullptr);
-  if (isatty(STDOUT_FILENO)) sigaction(SIGWINCH, &g_old_winch, nullptr);
+    sigaction(kFatalSignals[i], &old_fatal_actions[i], nullptr);
+  if (isatty(STDOUT_FILENO)) sigaction(SIGWINCH, &old_winch_action, nullptr);
 }
 
 void enter_raw() {
-  if (!g_have_modes) return;
-  g_armed = 1;
-  tcsetattr(g_fd, TCSANOW, &g_raw);
+  if (!have_modes) return;
+  armed = 1;
+  tcsetattr(modes_fd, TCSANOW, &raw_modes);
 }
 
 void leave_raw() {
   std::string out = kRestore + 1;  // no CAN needed: nothing was cut
-  for (sig_atomic_t i = 0; i < g_kitty_depth; ++i) out += kKittyPop;
-  g_kitty_depth = 0;
+  for (sig_atomic_t i = 0; i < kitty_depth; ++i) out += kKittyPop;
+  kitty_depth = 0;
   if (output_is_terminal()) io::write_all(out);
-  if (g_have_modes) tcsetattr(g_fd, TCSADRAIN, &g_found);
-  g_armed = 0;
+  if (have_modes) tcsetattr(modes_fd, TCSADRAIN, &found_modes);
+  armed = 0;
 }
 
 void push_kitty(const char* push) {
   io::write_all(push);
-  g_kitty_depth = g_kitty_depth + 1;
+  kitty_depth = kitty_depth + 1;
 }
 
 // The key modes of a terminal in use by the program, set again after every child.
 void enter_key_modes() {
   io::write_all(kKeypadApplication);
-  if (g_kitty) push_kitty(kKittyPush);
+  if (kitty_protocol) push_kitty(kKittyPush);
 }
 
 bool interactive() {
@@ -191,22 +191,22 @@ bool output_is_terminal() {
 }
 
 void take() {
-  if (g_taken || (!input_is_terminal() && !output_is_terminal())) return;
-  g_taken = true;
+  if (taken || (!input_is_terminal() && !output_is_terminal())) return;
+  taken = true;
   static bool at_exit_registered = false;
   if (!at_exit_registered) at_exit_registered = std::atexit(hand_back_at_exit) == 0;
 
   // The modes are the keyboard's: with the input redirected, the terminal keeps its own,
   // Ctrl+C included.
-  g_fd = STDIN_FILENO;
-  g_have_modes = input_is_terminal() && tcgetattr(g_fd, &g_found) == 0;
-  g_raw = g_found;
-  g_raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON |
-                                          IXOFF | IXANY);
-  g_raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  g_raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  g_raw.c_cc[VMIN] = 1;
-  g_raw.c_cc[VTIME] = 0;
+  modes_fd = STDIN_FILENO;
+  have_modes = input_is_terminal() && tcgetattr(modes_fd, &found_modes) == 0;
+  raw_modes = found_modes;
+  raw_modes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
+                                              IXON | IXOFF | IXANY);
+  raw_modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw_modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw_modes.c_cc[VMIN] = 1;
+  raw_modes.c_cc[VTIME] = 0;
   install_handlers();
   enter_raw();
   read_size();
@@ -223,36 +223,36 @@ void take() {
   bool attributes = false;
   for (;;) {
     if (!found) found = keys.take_cursor_report();
-    if (keys.take_kitty_flags_reply()) g_kitty = true;
+    if (keys.take_kitty_flags_reply()) kitty_protocol = true;
     if (keys.take_device_attributes_reply()) attributes = true;
     const auto waited = std::chrono::steady_clock::now() - start;
     // The replies come in the order asked: after the attributes nothing more will come.
-    if (attributes || (found && (g_kitty || waited >= 200ms)) || waited >= 400ms) break;
+    if (attributes || (found && (kitty_protocol || waited >= 200ms)) || waited >= 400ms) break;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>((found ? 200ms : 400ms) - waited);
     io::read_into_decoder(std::max(left, 1ms));
   }
-  if (found) g_start = clamp_to_screen(*found);
+  if (found) start_cursor = clamp_to_screen(*found);
   enter_key_modes();
 }
 
 Position cursor_at_start() {
-  return g_start;
+  return start_cursor;
 }
 
 void hand_back() {
-  if (!g_taken) return;
+  if (!taken) return;
   flush();
   leave_raw();
   remove_handlers();
-  g_taken = false;
+  taken = false;
 }
 
 void step_aside(Position cursor) {
-  if (!g_taken) return;
+  if (!taken) return;
   flush();
   if (output_is_terminal()) {
-    const Position p{std::clamp(cursor.row, 1, std::min(kRows, g_size.rows)),
-                     std::clamp(cursor.column, 1, std::min(kColumns, g_size.columns))};
+    const Position p{std::clamp(cursor.row, 1, std::min(kRows, window_size.rows)),
+                     std::clamp(cursor.column, 1, std::min(kColumns, window_size.columns))};
     io::write_all("\x1b[" + std::to_string(p.row) + ';' + std::to_string(p.column) + 'H');
   }
   leave_raw();
@@ -261,7 +261,7 @@ void step_aside(Position cursor) {
 
 Position take_back(std::chrono::milliseconds timeout) {
   const Position before = pc::cursor();
-  if (!g_taken) return before;
+  if (!taken) return before;
   enter_raw();
   read_size();
   io::screen_repaint_all();
@@ -279,24 +279,24 @@ void write_all(std::string_view bytes) {
 }
 
 Size terminal_size() {
-  return g_size;
+  return window_size;
 }
 
 bool take_resize() {
-  if (!g_resized) return false;
-  g_resized = 0;
+  if (!resized) return false;
+  resized = 0;
   read_size();
   return true;
 }
 
 int wake_fd() {
-  return g_wake[0];
+  return wake_pipe[0];
 }
 
 void drain_wake_fd() {
   char buf[64];
-  if (g_wake[0] >= 0)
-    while (::read(g_wake[0], buf, sizeof buf) > 0) {
+  if (wake_pipe[0] >= 0)
+    while (::read(wake_pipe[0], buf, sizeof buf) > 0) {
     }
 }
 
@@ -315,7 +315,7 @@ std::optional<Position> query_cursor(std::chrono::milliseconds timeout) {
 }
 
 bool kitty_supported() {
-  return g_kitty && g_taken;
+  return kitty_protocol && taken;
 }
 
 void push_kitty_key_down_mode() {
@@ -323,9 +323,9 @@ void push_kitty_key_down_mode() {
 }
 
 void pop_kitty_key_down_mode() {
-  if (kitty_supported() && g_kitty_depth > 1) {
+  if (kitty_supported() && kitty_depth > 1) {
     write_all(kKittyPop);
-    g_kitty_depth = g_kitty_depth - 1;
+    kitty_depth = kitty_depth - 1;
   }
 }
 

@@ -5,12 +5,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const Clock::time_point g_start = Clock::now();
+const Clock::time_point started = Clock::now();
 
 }  // namespace
 
 std::uint32_t ticks() {
-  const std::chrono::duration<double> elapsed = Clock::now() - g_start;
+  const std::chrono::duration<double> elapsed = Clock::now() - started;
   return static_cast<std::uint32_t>(static_cast<std::uint64_t>(elapsed.count() * kTicksPerSecond));
 }
 

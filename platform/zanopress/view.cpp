@@ -3,18 +3,13 @@
 #include <algorithm>
 
 #include "platform/cp437/cp437.h"
+#include "platform/pc/scan_codes.h"
 #include "platform/pc/screen.h"
 
 namespace zanopress {
 namespace {
 
 constexpr int kLastTop = kRowsPerPage - kViewRows;
-
-// BIOS scan codes of the keys the view knows.
-constexpr std::uint8_t kEscScan = 0x01;
-constexpr std::uint8_t kHome = 0x47, kUp = 0x48, kPgUp = 0x49, kLeft = 0x4B, kRight = 0x4D, kEnd = 0x4F,
-                       kDown = 0x50, kPgDn = 0x51, kCtrlPgDn = 0x76, kCtrlPgUp = 0x84, kCtrlHome = 0x77,
-                       kCtrlEnd = 0x75;
 
 void put_text(int row, int column, std::string_view text, std::uint8_t attr) {
   for (std::size_t i = 0; i < text.size() && column + static_cast<int>(i) <= pc::kColumns; ++i)
@@ -27,8 +22,9 @@ View::View(std::vector<Page> pages, std::string file_name)
     : pages_(std::move(pages)), file_name_(std::move(file_name)) {}
 
 bool View::handle(pc::Key key) {
-  if (key.code == 0x1B || (key.code == 0 && key.scan == kEscScan)) return false;
-  if (key.code != 0 && key.code != 0xE0) return true;  // grey keys come with 0xE0
+  using namespace pc::scan;
+  if (key.code == pc::code::kEsc || (key.code == 0 && key.scan == kEsc)) return false;
+  if (key.code != 0 && key.code != pc::code::kGreyKey) return true;
   switch (key.scan) {
     case kDown: down(); break;
     case kUp: up(); break;

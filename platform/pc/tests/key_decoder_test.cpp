@@ -1,10 +1,10 @@
+#include "platform/pc/key_decoder.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 #include <vector>
-
-#include "platform/pc/keyboard.h"
 
 namespace pc {
 namespace {

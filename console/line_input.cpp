@@ -1,4 +1,5 @@
-// The line input: a prompt, a line edited at the cursor, and the one text item of it.
+#include "console/line_input.h"
+
 #include <algorithm>
 #include <string>
 
@@ -6,10 +7,10 @@
 #include "console/detail/line_item.h"
 #include "console/detail/program_end.h"
 #include "console/detail/screen_state.h"
-#include "console/keyboard.h"
 #include "console/program.h"
 #include "console/run_error.h"
 #include "platform/pc/keyboard.h"
+#include "platform/pc/scan_codes.h"
 #include "platform/pc/screen.h"
 
 namespace console {
@@ -19,23 +20,6 @@ namespace {
 using detail::EditCursor;
 
 constexpr std::size_t kLongestLine = 255;
-
-// Scan codes of the extended keys that the editor knows.
-enum Scan : std::uint8_t {
-  kF1 = 59,
-  kF10 = 68,
-  kHome = 71,
-  kLeft = 75,
-  kRight = 77,
-  kEnd = 79,
-  kIns = 82,
-  kDel = 83,
-  kCtrlLeft = 115,
-  kCtrlRight = 116,
-  kCtrlEnd = 117,
-  kF11 = 133,
-  kF12 = 134,
-};
 
 bool is_word_character(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
@@ -168,8 +152,9 @@ class LineEditor {
   }
 
   bool act_extended(std::uint8_t scan) {
+    using namespace pc::scan;
     switch (scan) {
-      case 0: interrupt();  // Ctrl+Break
+      case kBreak: interrupt();
       case kLeft: move_left(); break;
       case kRight: insert_ = false, right(); break;
       case kCtrlLeft: insert_ = false, word_left(); break;
@@ -199,49 +184,48 @@ class LineEditor {
     show_changes();
   }
 
-  bool act_character(std::uint8_t code) {
-    switch (code) {
-      case 3: interrupt();                                        // Ctrl+C
-      case 29: move_left(); break;                                // Ctrl+]
-      case 28: insert_ = false, right(); break;                   // Ctrl+Backslash
-      case 2: insert_ = false, word_left(); break;                // Ctrl+B
-      case 6: insert_ = false, word_right(); break;               // Ctrl+F
-      case 11: insert_ = false, position_ = 0; break;             // Ctrl+K
-      case 14: insert_ = false, position_ = text_.size(); break;  // Ctrl+N
-      case 8:  // Backspace, Ctrl+H: at the start of the line it takes the character there
+  bool act_character(std::uint8_t c) {
+    using pc::code::ctrl;
+    switch (c) {
+      case ctrl('C'): interrupt();
+      case ctrl(']'): move_left(); break;
+      case ctrl('\\'): insert_ = false, right(); break;
+      case ctrl('B'): insert_ = false, word_left(); break;
+      case ctrl('F'): insert_ = false, word_right(); break;
+      case ctrl('K'): insert_ = false, position_ = 0; break;
+      case ctrl('N'): insert_ = false, position_ = text_.size(); break;
+      case pc::code::kBackspace:  // and Ctrl+H: at the start of the line it takes the character there
         if (position_ > 0) --position_;
         erase_at(position_);
         break;
-      case 5: kill_to_end(); break;  // Ctrl+E
-      case 27:                       // Esc
-      case 21:                       // Ctrl+U
+      case ctrl('E'): kill_to_end(); break;
+      case pc::code::kEsc:
+      case ctrl('U'):
         insert_ = false;
         position_ = 0;
         text_.clear();
         show_changes();
         break;
-      case 9: store(std::string(8 - position_ % 8, ' ')); break;  // Tab, Ctrl+I
-      case 18: insert_ = !insert_; break;                         // Ctrl+R
-      case 20: detail::screen_toggle_key_line(); break;           // Ctrl+T
-      case 13: return true;                                       // Enter, Ctrl+M
-      case 10: insert_ = false; break;                            // Ctrl+Enter, Ctrl+J
-      case 253: break;                                            // dropped by the keyboard
-      case 1:                                                     // Ctrl+A
-      case 4:                                                     // Ctrl+D
-      case 15:                                                    // Ctrl+O
-      case 16:                                                    // Ctrl+P
-      case 17:                                                    // Ctrl+Q
-      case 19:                                                    // Ctrl+S
-      case 22:                                                    // Ctrl+V
-      case 23:                                                    // Ctrl+W
-      case 24:                                                    // Ctrl+X
-      case 25:                                                    // Ctrl+Y
-      case 26:                                                    // Ctrl+Z
-        store(std::string(1, static_cast<char>(code)));
-        break;
+      case pc::code::kTab: store(std::string(8 - position_ % 8, ' ')); break;  // and Ctrl+I
+      case ctrl('R'): insert_ = !insert_; break;
+      case ctrl('T'): detail::screen_toggle_key_line(); break;
+      case pc::code::kEnter: return true;                // and Ctrl+M
+      case pc::code::kLineFeed: insert_ = false; break;  // Ctrl+Enter, Ctrl+J
+      case pc::code::kDropped: break;
+      case ctrl('A'):
+      case ctrl('D'):
+      case ctrl('O'):
+      case ctrl('P'):
+      case ctrl('Q'):
+      case ctrl('S'):
+      case ctrl('V'):
+      case ctrl('W'):
+      case ctrl('X'):
+      case ctrl('Y'):
+      case ctrl('Z'): store(std::string(1, static_cast<char>(c))); break;
       default:
-        if (code >= 32) {
-          store(std::string(1, static_cast<char>(code)));
+        if (c >= ' ') {
+          store(std::string(1, static_cast<char>(c)));
         } else {
           refuse();
         }
