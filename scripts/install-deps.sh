@@ -7,6 +7,8 @@ packages=(
   cmake ninja-build g++ pkg-config clang-format libgtest-dev libgmock-dev libbenchmark-dev
   # verlino's terminal tests
   libvterm-dev
+  # the fuzz targets: clang with libFuzzer and the sanitizers' run time
+  clang libclang-rt-14-dev
   # the print system: PDF with cairo, CUPS, the font with every CP437 glyph
   libcairo2-dev libfontconfig-dev libcups2-dev fonts-dejavu-core
   # a private CUPS server for the print tests and the demo

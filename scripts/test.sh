@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Builds and runs every test: once as built for use, once under AddressSanitizer and
-# UndefinedBehaviorSanitizer. Installs what is missing first.
+# UndefinedBehaviorSanitizer; then runs each fuzz target for a few seconds (a clang build of
+# the fuzz targets alone in build-fuzz/). Installs what is missing first.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 
 "$top/scripts/build.sh" "$top/build"
 VERLINO_SANITIZE=ON "$top/scripts/build.sh" "$top/build-sanitize"
+CC=clang CXX=clang++ cmake -S "$top" -B "$top/build-fuzz" -G Ninja -DVERLINO_FUZZ=ON >/dev/null
+cmake --build "$top/build-fuzz" --target fuzz_targets
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -15,4 +18,6 @@ for dir in build build-sanitize; do
   echo "== tests in $dir"
   ctest --test-dir "$top/$dir" --output-on-failure -j "$jobs" --timeout 300 || status=1
 done
+echo "== fuzz targets in build-fuzz"
+ctest --test-dir "$top/build-fuzz" --output-on-failure -j "$jobs" --timeout 120 -L fuzz || status=1
 exit $status
