@@ -14,6 +14,7 @@
 #include "platform/cp437/cp437.h"
 #include "platform/dos/path.h"
 #include "platform/dos/program.h"
+#include "platform/installed/installed.h"
 
 namespace console {
 
@@ -23,12 +24,13 @@ namespace {
 constexpr int kLongestCommand = 124;
 
 // The interpreter: COMSPEC (its name exactly in upper case), a DOS name or a host path;
-// without it the interpreter installed beside this program. That is the counterpart of
-// DOS's \COMMAND.COM: the root of a Linux system holds no interpreter of ours. An empty
-// COMSPEC names nothing, and starting it fails.
+// without it verlino's own interpreter, found from verlino's executable (beside it in the
+// build tree, in lib/verlino of an installed tree). That is the counterpart of DOS's
+// \COMMAND.COM: the root of a Linux system holds no interpreter of ours. An empty COMSPEC
+// names nothing, and starting it fails.
 std::string interpreter() {
   const std::optional<std::string> comspec = dos::environment_value("COMSPEC");
-  if (!comspec) return dos::program_folder() + "/command.com";
+  if (!comspec) return installed::helper_program("command.com");
   if (comspec->empty()) return "";
   dos::Path path;
   if (dos::resolve(cp437::from_utf8(*comspec), path) != dos::Error::none) return *comspec;

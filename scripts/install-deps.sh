@@ -17,6 +17,8 @@ packages=(
   libfltk1.3-dev xvfb x11-utils xdotool imagemagick
   # benchmark peers
   enscript ghostscript
+  # the manual pages and their check, the Debian package (CPack: strip, file, dpkg-shlibdeps)
+  man-db groff-base bsdextrautils binutils file dpkg-dev
 )
 
 missing=()

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts verlino on this terminal, in a working folder of its
-# own (run/ beside the sources, or $VERLINO_RUN_DIR) that holds the manual anleit.txt and
-# the print job files. The built tools are on PATH, so the menu finds them as the DOS
-# system would. Where no printer is reachable, a private print server with a printer that
-# writes PDF files into the working folder serves this run and is stopped afterwards.
+# Installs what is missing, builds, installs the programs into a staging folder
+# (build/stage, as the package lays them out under /usr) and starts that verlino on this
+# terminal, in a working folder of its own (run/ beside the sources, or $VERLINO_RUN_DIR)
+# that holds the print job files. Only the staged bin/ joins PATH: the four programs are
+# reachable there, the command interpreter and the manual are found from them, exactly
+# as a user of the package meets them. Where no printer is reachable, a private print
+# server with a printer that writes PDF files into the working folder serves this run and
+# is stopped afterwards.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-bin=$top/build/bin
+stage=$top/build/stage
 
 if [ ! -t 0 ] || [ ! -t 1 ]; then
   echo "verlino braucht ein Terminal (Ein- und Ausgabe)." >&2
@@ -22,11 +25,12 @@ elif ! "$deps" 2>/dev/null; then
   if command -v sudo >/dev/null; then sudo "$deps"; else "$deps"; fi
 fi
 "$top/scripts/build.sh" "$top/build"
+rm -rf "$stage"
+cmake --install "$top/build" --prefix "$stage" >/dev/null
 
 run_dir=${VERLINO_RUN_DIR:-$top/run}
 mkdir -p "$run_dir"
-cp "$bin/anleit.txt" "$run_dir/anleit.txt"
-export PATH="$bin:$PATH"
+export PATH="$stage/bin:$PATH"
 cd "$run_dir"
 
 # verlino puts the terminal's modes back itself; should it be killed, this does.

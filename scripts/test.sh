@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: once as built for use, once under AddressSanitizer and
-# UndefinedBehaviorSanitizer; then runs each fuzz target for a few seconds (a clang build of
-# the fuzz targets alone in build-fuzz/). Installs what is missing first.
+# UndefinedBehaviorSanitizer; builds the Debian package; then runs each fuzz target for a
+# few seconds (a clang build of the fuzz targets alone in build-fuzz/). Installs what is
+# missing first.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -10,6 +11,16 @@ jobs=$(nproc)
 VERLINO_SANITIZE=ON "$top/scripts/build.sh" "$top/build-sanitize"
 CC=clang CXX=clang++ cmake -S "$top" -B "$top/build-fuzz" -G Ninja -DVERLINO_FUZZ=ON >/dev/null
 cmake --build "$top/build-fuzz" --target fuzz_targets
+
+# The package script ends with the package's path (its contents are checked by a test).
+echo "== the Debian package"
+package=$("$top/scripts/package.sh" | tail -n 1) || package=""
+if [[ -f $package && $package == "$top/build/verlino_"*.deb ]]; then
+  echo "$package"
+else
+  echo "package.sh did not end with the path of build/verlino_*.deb: '$package'"
+  exit 1
+fi
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -1,6 +1,6 @@
 // The command interpreter: "command.com /C LINE" carries out one command line and ends
 // with its exit code; without arguments it reads command lines at the prompt "C:\PATH>"
-// until EXIT or the end of its input.
+// until EXIT or the end of its input; "command.com /?" shows how it is called.
 #include <signal.h>
 
 #include <string>
@@ -9,6 +9,7 @@
 #include "platform/command/commands.h"
 #include "platform/command/console_io.h"
 #include "platform/command/interpreter.h"
+#include "platform/cp437/cp437.h"
 #include "platform/dos/path.h"
 
 namespace {
@@ -16,6 +17,17 @@ namespace {
 bool is_run_switch(std::string_view arg) {
   return arg.size() >= 2 && arg[0] == '/' && (arg[1] == 'C' || arg[1] == 'c');
 }
+
+// The interpreter's own usage, as DOS's command interpreter answers "/?".
+constexpr auto kUsage =
+    "Startet den Befehlsinterpreter von verlino.\r\n"
+    "\r\n"
+    "COMMAND [/C Befehlszeile]\r\n"
+    "\r\n"
+    "  /C Befehlszeile  führt die Befehlszeile aus und endet mit ihrem Exit-Code.\r\n"
+    "\r\n"
+    "Ohne /C liest der Befehlsinterpreter Befehlszeilen an der Eingabeaufforderung,\r\n"
+    "bis EXIT oder das Ende der Eingabe kommt.\r\n"_cp437;
 
 volatile sig_atomic_t interrupted = 0;
 
@@ -58,6 +70,10 @@ int interactive() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view{argv[1]} == "/?") {
+    command::write_text(command::kOutput, kUsage);
+    return 0;
+  }
   if (argc < 2 || !is_run_switch(argv[1])) return interactive();
   // The rest of the arguments, joined by blanks, is the command line, as DOS's command
   // tail after "/C" ("/CDIR" too). The bytes are CP437, as a DOS program passes them.

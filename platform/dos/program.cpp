@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 
 extern char** environ;
 
@@ -101,17 +100,6 @@ std::optional<std::string> environment_value(std::string_view name) {
       return std::string{text.substr(name.size() + 1)};
   }
   return std::nullopt;
-}
-
-std::string program_folder() {
-  char buffer[PATH_MAX];
-  const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (length <= 0) return "";
-  std::string path{buffer, static_cast<std::size_t>(length)};
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return "";
-  path.resize(slash == 0 ? 1 : slash);
-  return path == "/" ? "" : path;
 }
 
 }  // namespace dos

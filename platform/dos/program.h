@@ -25,8 +25,4 @@ Error run_program(const std::string& host_path, const std::vector<std::string>& 
 // compared byte for byte (so "comspec=" does not count for COMSPEC).
 std::optional<std::string> environment_value(std::string_view name);
 
-// The host folder that holds this program's own executable, without a trailing "/":
-// where the programs installed beside it are found.
-std::string program_folder();
-
 }  // namespace dos

@@ -7,9 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/about/about.h"
 #include "platform/cp437/cp437.h"
 #include "platform/zanopress/cups_printer.h"
 #include "platform/zanopress/job_file.h"
+#include "platform/zanopress/job_search.h"
 #include "platform/zanopress/layout.h"
 #include "platform/zanopress/message.h"
 #include "platform/zanopress/output_file.h"
@@ -67,7 +69,8 @@ bool make_pdf(const std::string& job_path, std::string& pdf, std::string& messag
   return zanopress::render_pdf(pages, shown_name(job_path), title_of(job_path), pdf, message);
 }
 
-int print(const std::string& job_path) {
+int print(const zanopress::FoundJob& job_file) {
+  const std::string& job_path = job_file.path;
   std::string pdf, message;
   if (!make_pdf(job_path, pdf, message)) return fail(message);
 
@@ -82,7 +85,10 @@ int print(const std::string& job_path) {
     return 0;
   }
 
-  const std::string out = zanopress::pdf_name_beside(job_path);
+  // The shared folder is the system's, not the user's: the PDF of a job from there goes
+  // into the current folder.
+  const std::string out =
+      zanopress::pdf_name_beside(job_file.in_shared_folder ? title_of(job_path) : job_path);
   if (!zanopress::write_whole_file(out, pdf, message)) return fail(message);
   zanopress::say(STDOUT_FILENO, unreachable(printer, reach) +
                                     std::string("; die Druckausgabe steht in "_cp437) + shown_name(out) +
@@ -90,20 +96,46 @@ int print(const std::string& job_path) {
   return 0;
 }
 
+constexpr std::string_view kSummary = "zanprint – Druckprogramm des Drucksystems Zanopress";
+constexpr std::string_view kUsage =
+    "Aufruf: zanprint DATEI\n"
+    "        zanprint --pdf AUSGABE DATEI\n"
+    "        zanprint --check\n"
+    "        zanprint --help | --version\n"
+    "\n"
+    "Druckt den Druckauftrag DATEI auf A4-Seiten auf dem Standarddrucker (CUPS; LPDEST und\n"
+    "PRINTER gelten). Ist kein Drucker erreichbar, schreibt zanprint die Druckausgabe als\n"
+    "PDF neben den Auftrag (text3.tmp ergibt text3.pdf, ist der Name schon vergeben,\n"
+    "einen freien wie text3-2.pdf) und nennt die Datei.\n"
+    "\n"
+    "DATEI wird wie unter DOS ohne Rücksicht auf Groß- und Kleinschreibung gefunden\n"
+    "(TEXT3.TMP findet text3.tmp). Ein Name ohne Ordner, der im aktuellen Ordner fehlt,\n"
+    "wird unter share/verlino der Installation gesucht: dort liegt die Anleitung anleit.txt;\n"
+    "ihr PDF kommt dann in den aktuellen Ordner.\n"
+    "\n"
+    "  --pdf AUSGABE  die Druckausgabe als PDF nach AUSGABE schreiben, nichts drucken\n"
+    "  --check        Exit-Code 0, wenn ein Standarddrucker erreichbar ist, sonst 1\n"
+    "  --help         diese Hilfe zeigen\n"
+    "  --version      die Version zeigen\n"
+    "\n"
+    "Mehr in der Handbuchseite: man zanprint\n";
+
 int usage() {
   return fail("Aufruf: zanprint DATEI | zanprint --pdf AUSGABE DATEI | zanprint --check"_cp437) + 1;
 }
 
 int run(int argc, char** argv) {
+  if (about::answered(argc, argv, "zanprint", kSummary, kUsage)) return 0;
   const std::string_view first = argc > 1 ? argv[1] : "";
   if (argc == 2 && first == "--check") return check();
   if (argc == 4 && first == "--pdf") {
     std::string pdf, message;
-    if (!make_pdf(argv[3], pdf, message) || !zanopress::write_whole_file(argv[2], pdf, message))
+    if (!make_pdf(zanopress::find_job(argv[3]).path, pdf, message) ||
+        !zanopress::write_whole_file(argv[2], pdf, message))
       return fail(message);
     return 0;
   }
-  if (argc == 2 && !first.starts_with("--")) return print(argv[1]);
+  if (argc == 2 && !first.starts_with("--")) return print(zanopress::find_job(argv[1]));
   return usage();
 }
 

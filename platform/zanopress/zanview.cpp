@@ -4,11 +4,13 @@
 #include <chrono>
 #include <string>
 
+#include "platform/about/about.h"
 #include "platform/cp437/cp437.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/screen.h"
 #include "platform/pc/terminal.h"
 #include "platform/zanopress/job_file.h"
+#include "platform/zanopress/job_search.h"
 #include "platform/zanopress/layout.h"
 #include "platform/zanopress/message.h"
 #include "platform/zanopress/print_time.h"
@@ -21,15 +23,36 @@ int fail(std::string_view message) {
   return 1;
 }
 
+constexpr std::string_view kSummary = "zanview – Druckvorschau des Drucksystems Zanopress";
+constexpr std::string_view kUsage =
+    "Aufruf: zanview DATEI\n"
+    "        zanview --help | --version\n"
+    "\n"
+    "Zeigt den Druckauftrag DATEI auf dem Terminal Seite für Seite so, wie zanprint ihn\n"
+    "druckt. Bild auf/ab und die Pfeiltasten blättern, Pos1 und Ende springen zur ersten\n"
+    "und letzten Seite, Esc beendet die Vorschau.\n"
+    "\n"
+    "DATEI wird wie unter DOS ohne Rücksicht auf Groß- und Kleinschreibung gefunden\n"
+    "(TEXT3.TMP findet text3.tmp). Ein Name ohne Ordner, der im aktuellen Ordner fehlt,\n"
+    "wird unter share/verlino der Installation gesucht: dort liegt die Anleitung anleit.txt.\n"
+    "\n"
+    "  --help     diese Hilfe zeigen\n"
+    "  --version  die Version zeigen\n"
+    "\n"
+    "Mehr in der Handbuchseite: man zanview\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (about::answered(argc, argv, "zanview", kSummary, kUsage)) return 0;
   if (argc != 2) return fail("Aufruf: zanview DATEI"_cp437) + 1;
+  const zanopress::FoundJob job_file = zanopress::find_job(argv[1]);
   std::string job, message;
-  if (!zanopress::read_job_file(argv[1], job, message)) return fail(message);
+  if (!zanopress::read_job_file(job_file.path, job, message)) return fail(message);
   if (!pc::output_is_terminal()) return fail("Die Vorschau braucht ein Terminal."_cp437);
 
-  zanopress::View view(zanopress::lay_out(job, zanopress::print_time_now()), zanopress::shown_name(argv[1]));
+  zanopress::View view(zanopress::lay_out(job, zanopress::print_time_now()),
+                       zanopress::shown_name(job_file.path));
   pc::take();
   pc::set_cursor_shape(pc::CursorShape::hidden);
   while (true) {
