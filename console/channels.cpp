@@ -69,11 +69,9 @@ void write_out(Channel& ch) {
     if (const dos::Error e = ch.file.truncate(0); e != dos::Error::none) raise_refusal(e, ch);
   }
   if (ch.count == 0) return;
-  std::size_t written = 0;
-  const dos::Error e = ch.file.write(ch.buffer.data(), ch.count, written);
-  const bool short_write = written < ch.count;
+  const dos::Error e = ch.file.write({ch.buffer.data(), ch.count});
   ch.count = 0;
-  if (e == dos::Error::disk_full || (e == dos::Error::none && short_write)) run_error(kDiskFull);
+  if (e == dos::Error::disk_full) run_error(kDiskFull);
   if (e != dos::Error::none) raise_refusal(e, ch);
 }
 

@@ -35,10 +35,9 @@ void file_delete(const Text& name) {
     case dos::Error::path_not_found: run_error(kFileNotFound);
     default: run_error(detail::refusal_error(e, false));
   }
-  // Only files with normal attributes match: directories, hidden and system files do not.
   bool matched = false;
   for (const dos::Found& candidate : found) {
-    if (candidate.entry.directory || candidate.hidden || candidate.system) continue;
+    if (!candidate.normal()) continue;
     matched = true;
     if (detail::channel_holds(candidate.path)) run_error(kAlreadyOpen);
     const dos::Error e = dos::delete_file(candidate.path);

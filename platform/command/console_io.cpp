@@ -5,38 +5,16 @@
 #include <cerrno>
 
 #include "platform/cp437/cp437.h"
-#include "platform/dos/files.h"
+#include "platform/host/cp437_handle.h"
 
 namespace command {
 
-namespace {
-
-bool write_all(int handle, std::string_view bytes) {
-  std::size_t written = 0;
-  return dos::write_handle(handle, bytes.data(), bytes.size(), written) == dos::Error::none;
-}
-
-}  // namespace
-
-bool is_terminal(int handle) {
-  return isatty(handle) == 1;
-}
-
-bool write_text(int handle, std::string_view cp437) {
-  if (is_terminal(handle)) return write_all(handle, cp437::to_utf8_text(cp437));
-  return write_all(handle, cp437);
-}
-
 void say(std::string_view cp437_line) {
-  std::string line{cp437_line};
-  line += "\r\n";
-  write_text(kOutput, line);
+  host::write_line(kOutput, cp437_line);
 }
 
 void complain(std::string_view cp437_line) {
-  std::string line{cp437_line};
-  line += "\r\n";
-  write_text(kErrors, line);
+  host::write_line(kErrors, cp437_line);
 }
 
 std::optional<std::string> read_line() {
@@ -52,7 +30,7 @@ std::optional<std::string> read_line() {
     if (c != '\r') bytes += c;
   }
   if (!any) return std::nullopt;
-  if (is_terminal(0)) return cp437::from_utf8(bytes, '?');
+  if (host::is_terminal(0)) return cp437::from_utf8(bytes, '?');
   return bytes;
 }
 

@@ -1,7 +1,8 @@
-// What the interpreter writes and reads. Its texts are CP437: written to a terminal they
-// go out as UTF-8, written to a file or a pipe they stay CP437, as DOS wrote them. Lines
-// end in CR LF. Output goes to handle 1 and error messages to handle 2, so that "2>"
-// catches them; only DIR's "Datei nicht gefunden" belongs to the listing, on handle 1.
+// What the interpreter writes and reads. Its texts are CP437 and go out through
+// host::write_text and host::write_line: on a terminal as their glyphs, to a file or a
+// pipe as they are, lines ending in CR LF. Output goes to handle 1 and error messages to
+// handle 2, so that "2>" catches them; only DIR's "Datei nicht gefunden" belongs to the
+// listing, on handle 1.
 #pragma once
 
 #include <optional>
@@ -13,9 +14,6 @@ namespace command {
 inline constexpr int kOutput = 1;
 inline constexpr int kErrors = 2;
 
-// Writes CP437 bytes to a handle; false when the handle takes no more (a full disk, a
-// closed pipe).
-bool write_text(int handle, std::string_view cp437);
 // Writes a line and CR LF to standard output.
 void say(std::string_view cp437_line);
 // Writes a message line to the error handle.
@@ -25,8 +23,5 @@ void complain(std::string_view cp437_line);
 // from a child's input. CR and LF are dropped; typed UTF-8 becomes CP437. Nothing at the
 // end of the input; an empty line when a signal (Ctrl+C) interrupts the reading.
 std::optional<std::string> read_line();
-
-// Whether a handle is a terminal.
-bool is_terminal(int handle);
 
 }  // namespace command

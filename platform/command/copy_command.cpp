@@ -124,10 +124,7 @@ dos::Error append(const Source& source, Mode mode, dos::File& destination) {
     if (got == 0) return dos::Error::none;
     std::string_view data{buffer, got};
     const auto z = mode == Mode::ascii ? data.find(kCtrlZ) : std::string_view::npos;
-    std::size_t written = 0;
-    if (const dos::Error e = destination.write(data.data(), std::min(z, data.size()), written);
-        e != dos::Error::none)
-      return e;
+    if (const dos::Error e = destination.write(data.substr(0, z)); e != dos::Error::none) return e;
     if (z != std::string_view::npos) return dos::Error::none;
   }
 }
@@ -157,8 +154,7 @@ int write_one(const std::vector<Source>& sources, const dos::Path& target, std::
   for (std::size_t i = 0; error == dos::Error::none && i < sources.size(); ++i)
     error = append(sources[i], sources[i].mode.value_or(join ? Mode::ascii : Mode::binary), destination);
   if (error == dos::Error::none && target_mode.value_or(join ? Mode::ascii : Mode::binary) == Mode::ascii) {
-    std::size_t written = 0;
-    error = destination.write(&kCtrlZ, 1, written);
+    error = destination.write({&kCtrlZ, 1});
   }
   if (error == dos::Error::none && !join) keep_time_of(sources.front().found.entry, destination);
   if (error == dos::Error::none) error = destination.close();

@@ -10,6 +10,7 @@
 #include "platform/command/messages.h"
 #include "platform/command/names.h"
 #include "platform/dos/wildcard.h"
+#include "platform/host/cp437_handle.h"
 
 namespace command {
 
@@ -89,7 +90,7 @@ int dir_command(const Simple& command) {
   }
   dos::Volume volume;
   dos::volume_of(is_directory(folder.host) ? folder.host : "/", volume);
-  write_text(kOutput, listing_header(folder.drive, volume.serial, dos::spelled(folder)));
+  host::write_text(kOutput, listing_header(folder.drive, volume.serial, dos::spelled(folder)));
   if (shown.empty()) {
     say(message::kFileNotFound);
     return 1;
@@ -114,7 +115,7 @@ int dir_command(const Simple& command) {
     }
   }
   text += listing_summary(files, bytes, directories, volume.free_bytes);
-  if (!write_text(kOutput, text)) {
+  if (!host::write_text(kOutput, text)) {
     complain(message::kDiskFull);
     return 1;
   }

@@ -9,6 +9,7 @@
 #include "platform/command/messages.h"
 #include "platform/command/names.h"
 #include "platform/dos/files.h"
+#include "platform/host/cp437_handle.h"
 
 namespace command {
 
@@ -43,11 +44,11 @@ int fail(dos::Error e) {
 
 bool confirmed(std::string_view question) {
   for (;;) {
-    write_text(kOutput, question);
-    write_text(kOutput, " ");
+    host::write_text(kOutput, question);
+    host::write_text(kOutput, " ");
     const auto answer = read_line();
     if (!answer) {
-      write_text(kOutput, "\r\n");
+      host::write_text(kOutput, "\r\n");
       return false;
     }
     if (answer->size() == 1 && dos::upper_case((*answer)[0]) == 'J') return true;
@@ -73,7 +74,7 @@ int type_command(const Simple& command) {
     if (const dos::Error e = file.read(buffer, sizeof buffer, got); e != dos::Error::none) return fail(e);
     const std::string_view data{buffer, got};
     const auto z = data.find('\x1A');
-    if (got == 0 || !write_text(kOutput, data.substr(0, z)) || z != std::string_view::npos) return 0;
+    if (got == 0 || !host::write_text(kOutput, data.substr(0, z)) || z != std::string_view::npos) return 0;
   }
 }
 

@@ -11,6 +11,7 @@
 #include "platform/command/interpreter.h"
 #include "platform/cp437/cp437.h"
 #include "platform/dos/path.h"
+#include "platform/host/cp437_handle.h"
 
 namespace {
 
@@ -48,18 +49,18 @@ int interactive() {
   bool after_command = false;
   while (!exit_requested) {
     if (command::echo_is_on()) {
-      if (after_command) command::write_text(command::kOutput, "\r\n");
-      command::write_text(command::kOutput, dos::current_directory(dos::current_drive()) + ">");
+      if (after_command) host::write_text(command::kOutput, "\r\n");
+      host::write_text(command::kOutput, dos::current_directory(dos::current_drive()) + ">");
     }
     const auto line = command::read_line();
     if (!line) {
-      command::write_text(command::kOutput, "\r\n");
+      host::write_text(command::kOutput, "\r\n");
       break;
     }
     after_command = line->find_first_not_of(" \t") != std::string::npos;
     if (interrupted) {
       interrupted = 0;
-      command::write_text(command::kOutput, "\r\n");  // the terminal showed ^C on the line
+      host::write_text(command::kOutput, "\r\n");  // the terminal showed ^C on the line
       continue;
     }
     command::run_line(*line, exit_requested);

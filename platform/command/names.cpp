@@ -34,7 +34,7 @@ dos::Error find_matches(std::string_view name, bool files_only, std::vector<dos:
   std::vector<dos::Found> found;
   if (const dos::Error e = dos::find_entries(pattern, found); e != dos::Error::none) return e;
   for (dos::Found& f : found)
-    if (!files_only || !(f.entry.directory || f.hidden || f.system)) out.push_back(std::move(f));
+    if (!files_only || f.normal()) out.push_back(std::move(f));
   return out.empty() ? dos::Error::file_not_found : dos::Error::none;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/dos/path.h"
+#include "platform/host/names.h"
 
 namespace command {
 
@@ -63,7 +64,7 @@ std::string find_program(std::string_view dos_name) {
     folders = colon == std::string_view::npos ? "" : folders.substr(colon + 1);
     if (folder.empty() || folder.front() != '/') continue;  // only absolute folders: "" is not "."
     dos::Path probe;
-    const std::string dos_folder = dos::name_from_host(folder) + "/";
+    const std::string dos_folder = host::shown_name(folder) + "/";
     std::string found = dos::resolve(dos_folder, probe) == dos::Error::none ? look_in(dos_folder, names)
                                                                             : look_in_host(folder, names);
     if (!found.empty()) return found;

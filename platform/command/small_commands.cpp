@@ -7,6 +7,8 @@
 #include "platform/command/messages.h"
 #include "platform/cp437/cp437.h"
 #include "platform/dos/path.h"
+#include "platform/host/cp437_handle.h"
+#include "platform/host/write_all.h"
 
 extern char** environ;
 
@@ -44,7 +46,8 @@ int echo_command(const Simple& command) {
 }
 
 int cls_command(const Simple&) {
-  if (is_terminal(kOutput)) write_text(kOutput, "\x1b[H\x1b[2J");
+  // The terminal's own control sequence, not CP437 text: it goes out as it is.
+  if (host::is_terminal(kOutput)) host::write_all(kOutput, "\x1b[H\x1b[2J");
   return 0;
 }
 

@@ -39,6 +39,18 @@ std::string to_utf8_text(std::string_view cp437_bytes) {
   return out;
 }
 
+std::string to_terminal_text(std::string_view cp437_text) {
+  std::string out;
+  out.reserve(cp437_text.size() * 2);
+  for (unsigned char b : cp437_text) {
+    if (b == '\r' || b == '\n' || b == '\t' || b == '\a')
+      out += static_cast<char>(b);
+    else
+      append_utf8(out, kGlyphs[b]);
+  }
+  return out;
+}
+
 std::size_t decode_utf8(std::string_view in, char32_t& code_point) {
   code_point = 0xFFFD;
   if (in.empty()) return 0;

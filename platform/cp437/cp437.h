@@ -59,8 +59,13 @@ void append_utf8(std::string& out, char32_t c);
 std::string to_utf8_glyphs(std::string_view cp437_bytes);
 
 // CP437 bytes as UTF-8 text, keeping 0x00-0x1F and 0x7F as the control characters they
-// are: for messages and file names, where a line feed must stay a line feed.
+// are: for names and arguments handed to the host, where a byte must stay that byte.
 std::string to_utf8_text(std::string_view cp437_bytes);
+
+// CP437 text as a terminal is to show it: every byte as its glyph but the line ends (CR,
+// LF), the tab and the bell, which a text means as such. No other byte reaches the
+// terminal as a control code, so none starts an escape sequence.
+std::string to_terminal_text(std::string_view cp437_text);
 
 // Decodes UTF-8 into CP437. A character that CP437 lacks becomes `replacement`, or is
 // left out when `replacement` is 0; an invalid UTF-8 sequence counts as one such

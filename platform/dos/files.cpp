@@ -10,6 +10,7 @@
 
 #include "platform/dos/detail/host_directory.h"
 #include "platform/dos/wildcard.h"
+#include "platform/host/write_all.h"
 
 namespace dos {
 
@@ -74,23 +75,9 @@ Error File::read(char* buffer, std::size_t size, std::size_t& got) {
   }
 }
 
-Error File::write(const char* bytes, std::size_t size, std::size_t& written) {
-  return write_handle(descriptor_, bytes, size, written);
-}
-
-Error write_handle(int handle, const char* bytes, std::size_t size, std::size_t& written) {
-  written = 0;
-  while (written < size) {
-    const ssize_t n = ::write(handle, bytes + written, size - written);
-    if (n > 0) {
-      written += static_cast<std::size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0) return Error::disk_full;
-    return errno == EIO ? Error::critical_write_fault : from_errno(errno);
-  }
-  return Error::none;
+Error File::write(std::string_view bytes) {
+  const int error = host::write_all(descriptor_, bytes);
+  return error == EIO ? Error::critical_write_fault : from_errno(error);
 }
 
 Error File::truncate(std::uint64_t length) {

@@ -42,9 +42,9 @@ class File {
 
   // Reads up to `size` bytes; `got` is 0 at the end of the file.
   Error read(char* buffer, std::size_t size, std::size_t& got);
-  // Writes all `size` bytes unless the host stops; `written` says how many it took. A full
-  // medium is disk_full with `written` below `size`, as DOS reports a short write.
-  Error write(const char* bytes, std::size_t size, std::size_t& written);
+  // Writes all the bytes unless the host stops: a full medium is disk_full, as DOS reports
+  // a short write.
+  Error write(std::string_view bytes);
   // Cuts or extends the file to `length` bytes; a device or a directory has no length and
   // ignores it.
   Error truncate(std::uint64_t length);
@@ -62,9 +62,6 @@ class File {
   int descriptor_ = -1;
   bool device_ = false;
 };
-
-// Writes to an open host handle (a standard handle, say) as File::write does.
-Error write_handle(int handle, const char* bytes, std::size_t size, std::size_t& written);
 
 // Opens an existing file. Errors: file_not_found, path_not_found, access_denied (also for a
 // directory and for writing a read-only file), too_many_open_files, sharing_violation,
@@ -92,13 +89,17 @@ struct Found {
   bool hidden = false;
   bool system = false;
   bool read_only = false;
+
+  // A file with normal attributes: neither a directory nor hidden nor a system file. Only
+  // such files are taken where a name with wildcards deletes or copies, as DOS spared its
+  // hidden and system files.
+  bool normal() const { return !entry.directory && !hidden && !system; }
 };
 
 // The entries of the directory that `pattern` lies in whose names match its last name
-// (dos::matches, platform/dos/wildcard.h), in the order the host keeps them, "." and ".." left out. A last name
-// without wildcards matches only the entry it resolved to. Errors: path_not_found when
-// the directory is missing, file_not_found when nothing matches, access_denied when the
-// directory cannot be read.
+// (dos::matches, platform/dos/wildcard.h), in the order the host keeps them, "." and ".." left out. A last
+// name without wildcards matches only the entry it resolved to. Errors: path_not_found when the directory is
+// missing, file_not_found when nothing matches, access_denied when the directory cannot be read.
 Error find_entries(const Path& pattern, std::vector<Found>& out);
 
 }  // namespace dos

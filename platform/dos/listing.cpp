@@ -7,6 +7,7 @@
 
 #include "platform/dos/detail/host_directory.h"
 #include "platform/dos/path.h"
+#include "platform/host/names.h"
 
 namespace dos {
 
@@ -38,7 +39,7 @@ Error list_directory(const std::string& host_directory, std::vector<Entry>& out)
   while (const dirent* d = readdir(dir.get())) {
     Entry entry;
     entry.host_name = d->d_name;
-    entry.name = name_from_host(entry.host_name);
+    entry.name = host::shown_name(entry.host_name);
     if (examine(prefix + entry.host_name, entry) != Error::none) continue;  // gone meanwhile
     out.push_back(std::move(entry));
   }

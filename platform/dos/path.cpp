@@ -12,6 +12,7 @@
 
 #include "platform/cp437/cp437.h"
 #include "platform/dos/detail/host_directory.h"
+#include "platform/host/names.h"
 
 namespace dos {
 
@@ -78,7 +79,7 @@ Components split_host(std::string_view host_path) {
     const std::size_t end = std::min(host_path.find('/', i), host_path.size());
     if (end > i) {
       std::string name{host_path.substr(i, end - i)};
-      out.push_back({name, name_from_host(name)});
+      out.push_back({name, host::shown_name(name)});
     }
     i = end + 1;
   }
@@ -148,9 +149,10 @@ bool find_without_case(const std::string& directory, Component& name) {
   while (const dirent* entry = readdir(dir.get())) {
     const std::string host_name = entry->d_name;
     if (host_name == "." || host_name == "..") continue;
-    bool lossy = false;
-    const std::string shown = cp437::from_utf8(host_name, '?', &lossy);
-    if (lossy || !equal_folded(shown, name.dos)) continue;
+    // A "?" that stands for a character CP437 cannot show matches nothing: a typed name
+    // with "?" is a wildcard and never looked up here.
+    const std::string shown = host::shown_name(host_name);
+    if (!equal_folded(shown, name.dos)) continue;
     if (++matches > 1) return false;
     found = {host_name, shown};
   }
@@ -186,10 +188,6 @@ std::string upper_case(std::string_view cp437) {
 
 bool has_wildcards(std::string_view name) {
   return name.find_first_of("*?") != std::string_view::npos;
-}
-
-std::string name_from_host(std::string_view host_name) {
-  return cp437::from_utf8(host_name, '?');
 }
 
 std::string name_to_host(std::string_view dos_name) {

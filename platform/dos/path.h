@@ -65,8 +65,8 @@ std::string spelled(const Path& path);
 // access_denied, and those of resolve.
 Error change_directory(std::string_view path);
 
-// A host name (UTF-8) as DOS shows it: CP437, "?" for what CP437 cannot show.
-std::string name_from_host(std::string_view host_name);
+// A host name is shown as host::shown_name gives it (CP437, "?" for what CP437 cannot
+// show and for control codes).
 // A DOS name (CP437) as the host stores it: UTF-8.
 std::string name_to_host(std::string_view dos_name);
 

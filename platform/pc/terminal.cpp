@@ -1,7 +1,6 @@
 #include "platform/pc/terminal.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -13,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/host/write_all.h"
 #include "platform/pc/detail/terminal_io.h"
 #include "platform/pc/key_decoder.h"
 #include "platform/pc/screen.h"
@@ -56,19 +56,9 @@ constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 struct sigaction old_fatal_actions[std::size(kFatalSignals)];
 struct sigaction old_winch_action;
 
-// Async-signal-safe.
+// Async-signal-safe. What the terminal does not take is lost: nowhere is left to say so.
 void write_raw(const char* bytes, std::size_t n) {
-  while (n > 0) {
-    const ssize_t w = ::write(STDOUT_FILENO, bytes, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w < 0 && errno == EAGAIN) {  // someone made the terminal non-blocking
-      pollfd p{STDOUT_FILENO, POLLOUT, 0};
-      if (::poll(&p, 1, 1000) > 0) continue;
-    }
-    if (w <= 0) return;
-    bytes += w;
-    n -= static_cast<std::size_t>(w);
-  }
+  host::write_all(STDOUT_FILENO, {bytes, n});
 }
 
 // Async-signal-safe: write() and tcsetattr() only.

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "platform/cp437/cp437.h"
-#include "platform/zanopress/message.h"
+#include "platform/host/names.h"
 
 namespace zanopress {
 
@@ -80,9 +80,9 @@ DefaultPrinter::Reach DefaultPrinter::find() {
 int DefaultPrinter::submit(std::string_view pdf, const std::string& title, std::string& message) {
   http_t* http = state_->http;
   const char* name = state_->dest->name;
-  const std::string shown = shown_name(name_);
+  const std::string shown = host::shown_name(name_);
   const auto refused = [&](int job) {
-    const std::string reason = shown_name(cupsLastErrorString() ? cupsLastErrorString() : "");
+    const std::string reason = host::shown_name(cupsLastErrorString() ? cupsLastErrorString() : "");
     if (job > 0) cupsCancelJob2(http, name, job, 0);
     if (state_->timed_out)
       message = std::string("Der Druckserver antwortet nicht; der Auftrag an "_cp437) + shown +

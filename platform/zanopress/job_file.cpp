@@ -7,13 +7,13 @@
 #include <cerrno>
 
 #include "platform/cp437/cp437.h"
-#include "platform/zanopress/message.h"
+#include "platform/host/names.h"
 
 namespace zanopress {
 namespace {
 
 std::string failure(const std::string& host_path, int error) {
-  const std::string name = shown_name(host_path);
+  const std::string name = host::shown_name(host_path);
   switch (error) {
     case ENOENT:
     case ENOTDIR: return std::string("Datei "_cp437) + name + std::string(" nicht gefunden."_cp437);

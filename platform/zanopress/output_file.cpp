@@ -10,7 +10,8 @@
 #include <cstring>
 
 #include "platform/cp437/cp437.h"
-#include "platform/zanopress/message.h"
+#include "platform/host/names.h"
+#include "platform/host/write_all.h"
 
 namespace zanopress {
 namespace {
@@ -43,7 +44,7 @@ class SignalGuard {
 };
 
 std::string failure(const std::string& host_path, int error) {
-  const std::string name = shown_name(host_path);
+  const std::string name = host::shown_name(host_path);
   switch (error) {
     case ENOSPC: return std::string("Kein Platz mehr auf dem Datenträger für "_cp437) + name + ".";
     case EACCES:
@@ -86,12 +87,7 @@ bool write_whole_file(const std::string& host_path, std::string_view bytes, std:
   const mode_t mask = umask(0);
   umask(mask);
   if (fchmod(fd, 0666 & ~mask) != 0) return fail(errno);
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return fail(errno);
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
+  if (const int error = host::write_all(fd, bytes); error != 0) return fail(error);
   if (fsync(fd) != 0) return fail(errno);
   const int closed = close(fd);
   fd = -1;

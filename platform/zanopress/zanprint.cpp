@@ -9,22 +9,23 @@
 
 #include "platform/about/about.h"
 #include "platform/cp437/cp437.h"
+#include "platform/host/cp437_handle.h"
+#include "platform/host/names.h"
 #include "platform/zanopress/cups_printer.h"
 #include "platform/zanopress/job_file.h"
 #include "platform/zanopress/job_search.h"
 #include "platform/zanopress/layout.h"
-#include "platform/zanopress/message.h"
 #include "platform/zanopress/output_file.h"
 #include "platform/zanopress/pdf.h"
 #include "platform/zanopress/print_time.h"
 
 namespace {
 
+using host::shown_name;
 using zanopress::DefaultPrinter;
-using zanopress::shown_name;
 
 int fail(std::string_view message) {
-  zanopress::say(STDERR_FILENO, std::string("zanprint: "_cp437) + std::string(message));
+  host::write_line(STDERR_FILENO, std::string("zanprint: "_cp437) + std::string(message));
   return 1;
 }
 
@@ -49,10 +50,10 @@ int check() {
   DefaultPrinter printer(zanopress::print_server_timeout());
   const auto reach = printer.find();
   if (reach == DefaultPrinter::Reach::ok) {
-    zanopress::say(STDOUT_FILENO, std::string("Standarddrucker: "_cp437) + shown_name(printer.name()));
+    host::write_line(STDOUT_FILENO, std::string("Standarddrucker: "_cp437) + shown_name(printer.name()));
     return 0;
   }
-  zanopress::say(STDOUT_FILENO, unreachable(printer, reach) + ".");
+  host::write_line(STDOUT_FILENO, unreachable(printer, reach) + ".");
   return 1;
 }
 
@@ -79,9 +80,9 @@ int print(const zanopress::FoundJob& job_file) {
   if (reach == DefaultPrinter::Reach::ok) {
     const int job = printer.submit(pdf, title_of(job_path), message);
     if (job == 0) return fail(message);
-    zanopress::say(STDOUT_FILENO, std::string("Druckauftrag "_cp437) + std::to_string(job) +
-                                      std::string(" an Drucker "_cp437) + shown_name(printer.name()) +
-                                      std::string(" übergeben."_cp437));
+    host::write_line(STDOUT_FILENO, std::string("Druckauftrag "_cp437) + std::to_string(job) +
+                                        std::string(" an Drucker "_cp437) + shown_name(printer.name()) +
+                                        std::string(" übergeben."_cp437));
     return 0;
   }
 
@@ -90,9 +91,9 @@ int print(const zanopress::FoundJob& job_file) {
   const std::string out =
       zanopress::pdf_name_beside(job_file.in_shared_folder ? title_of(job_path) : job_path);
   if (!zanopress::write_whole_file(out, pdf, message)) return fail(message);
-  zanopress::say(STDOUT_FILENO, unreachable(printer, reach) +
-                                    std::string("; die Druckausgabe steht in "_cp437) + shown_name(out) +
-                                    ".");
+  host::write_line(STDOUT_FILENO, unreachable(printer, reach) +
+                                      std::string("; die Druckausgabe steht in "_cp437) + shown_name(out) +
+                                      ".");
   return 0;
 }
 

@@ -6,20 +6,21 @@
 
 #include "platform/about/about.h"
 #include "platform/cp437/cp437.h"
+#include "platform/host/cp437_handle.h"
+#include "platform/host/names.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/screen.h"
 #include "platform/pc/terminal.h"
 #include "platform/zanopress/job_file.h"
 #include "platform/zanopress/job_search.h"
 #include "platform/zanopress/layout.h"
-#include "platform/zanopress/message.h"
 #include "platform/zanopress/print_time.h"
 #include "platform/zanopress/view.h"
 
 namespace {
 
 int fail(std::string_view message) {
-  zanopress::say(STDERR_FILENO, std::string("zanview: "_cp437) + std::string(message));
+  host::write_line(STDERR_FILENO, std::string("zanview: "_cp437) + std::string(message));
   return 1;
 }
 
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
   if (!pc::output_is_terminal()) return fail("Die Vorschau braucht ein Terminal."_cp437);
 
   zanopress::View view(zanopress::lay_out(job, zanopress::print_time_now()),
-                       zanopress::shown_name(job_file.path));
+                       host::shown_name(job_file.path));
   pc::take();
   pc::set_cursor_shape(pc::CursorShape::hidden);
   while (true) {

@@ -99,9 +99,7 @@ TEST_F(FilesTest, OpensCreatesReadsAndWrites) {
   EXPECT_EQ(got, 0u);
   ASSERT_EQ(file.truncate(0), Error::none);
   ASSERT_EQ(file.seek(0, Origin::start), Error::none);
-  std::size_t written = 0;
-  ASSERT_EQ(file.write("neu", 3, written), Error::none);
-  EXPECT_EQ(written, 3u);
+  ASSERT_EQ(file.write("neu"), Error::none);
   EXPECT_EQ(file.close(), Error::none);
   EXPECT_FALSE(file.is_open());
   EXPECT_EQ(read_file("alt.txt"), "neu");
@@ -142,32 +140,14 @@ TEST_F(FilesTest, ReportsWhyAnOpenFails) {
   EXPECT_EQ(create_file(resolved("sub"), file), Error::access_denied);
 }
 
-TEST_F(FilesTest, AFullDeviceTakesFewerBytes) {
+TEST_F(FilesTest, AFullDeviceIsAFullDisk) {
   File file;
   ASSERT_EQ(open_file(resolved("C:\\dev\\full"), Access::write, file), Error::none);
   EXPECT_TRUE(file.is_device());
-  std::size_t written = 99;
-  EXPECT_EQ(file.write("abc", 3, written), Error::disk_full);
-  EXPECT_LT(written, 3u);
+  EXPECT_EQ(file.write("abc"), Error::disk_full);
   EXPECT_EQ(file.truncate(0), Error::none);  // a device has no length to cut
   EXPECT_TRUE(is_device(resolved("c:\\dev\\null")));
   EXPECT_FALSE(is_device(resolved("c:\\dev")));
-}
-
-TEST(WriteHandle, WritesAllBytesToAHandleOrSaysWhyNot) {
-  int ends[2];
-  ASSERT_EQ(pipe(ends), 0);
-  std::size_t written = 0;
-  EXPECT_EQ(write_handle(ends[1], "hallo", 5, written), Error::none);
-  EXPECT_EQ(written, 5u);
-  char back[8] = {};
-  EXPECT_EQ(read(ends[0], back, sizeof back), 5);
-  EXPECT_STREQ(back, "hallo");
-  // The reading end takes no writing.
-  EXPECT_EQ(write_handle(ends[0], "x", 1, written), Error::invalid_handle);
-  EXPECT_EQ(written, 0u);
-  close(ends[0]);
-  close(ends[1]);
 }
 
 TEST_F(FilesTest, DeletesRenamesAndMakesDirectories) {

@@ -138,13 +138,8 @@ TEST_F(PathTest, RefusesForbiddenCharactersAndUnknownDrives) {
   }
 }
 
-TEST_F(PathTest, ConvertsNamesBetweenCp437AndUtf8) {
+TEST_F(PathTest, ConvertsNamesToUtf8) {
   EXPECT_EQ(name_to_host("\x84\x94\x81\xe1"), "\xc3\xa4\xc3\xb6\xc3\xbc\xc3\x9f");  // äöüß
-  EXPECT_EQ(name_from_host("\xc3\xa4\xc3\xb6\xc3\xbc\xc3\x9f"), "\x84\x94\x81\xe1");
-  EXPECT_EQ(name_from_host("a\xe2\x82\xac"
-                           "b"),
-            "a?b");  // the euro sign has no CP437 code
-  EXPECT_EQ(name_from_host("bad\xff"), "bad?");
 }
 
 TEST_F(PathTest, NameWithCharactersCp437LacksIsNotFoundByCase) {
