@@ -72,7 +72,7 @@ int interactive() {
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::string_view{argv[1]} == "/?") {
-    command::write_text(command::kOutput, kUsage);
+    host::write_text(command::kOutput, kUsage);
     return 0;
   }
   if (argc < 2 || !is_run_switch(argv[1])) return interactive();
