@@ -53,7 +53,7 @@ TEST(DefaultPrinter, FirstItemOfTheEntryNamesAnInstalledPrinterExactly) {
       {"a 79-character name is cut and names nothing", {{name79, "L"}}, name79 + ",L,file:///p", "", ""},
   };
   for (const DefaultCase& c : cases) {
-    win::testing::FakePrinterSource source;
+    win_test::FakePrinterSource source;
     for (const Installed& printer : c.printers)
       source.add(printer.device, printer.driver, "file:///" + printer.driver);
     source.entry = c.entry;
@@ -87,7 +87,7 @@ TEST(DefaultPrinter, FirstItemOfTheEntryNamesAnInstalledPrinterExactly) {
 }
 
 TEST(DefaultPrinter, StaysCurrentWithoutSettingsWhenTheyCannotBeFetched) {
-  win::testing::FakePrinterSource source;
+  win_test::FakePrinterSource source;
   source.add("alpha");
   source.paper.clear();
   source.entry = "alpha,Fake Model,P";
@@ -101,7 +101,7 @@ TEST(DefaultPrinter, StaysCurrentWithoutSettingsWhenTheyCannotBeFetched) {
 }
 
 TEST(DefaultPrinter, TheListIsTakenOnceAndTheFirstUseSettlesOnce) {
-  win::testing::FakePrinterSource source;
+  win_test::FakePrinterSource source;
   source.add("alpha");
   source.add("beta");
   source.entry = "beta";

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <future>
 #include <new>
 #include <string>
 #include <vector>
@@ -36,10 +37,14 @@ struct WhileOpen {
   int x = 0, y = 0, width = 0, height = 0;
 };
 WhileOpen while_open;
+// Set once the dialog has been looked at: the keys that close it wait for it.
+std::promise<void> looked;
 
+// Looks, from the dialog's own loop, as soon as the dialog is modal and mapped; until then it
+// asks again at the loop's next turns.
 void look_at_dialog(void*) {
   Fl_Window* dialog = Fl::modal();
-  if (!dialog) {
+  if (!dialog || !dialog->shown() || !dialog->visible()) {
     Fl::repeat_timeout(0.01, look_at_dialog);
     return;
   }
@@ -53,6 +58,7 @@ void look_at_dialog(void*) {
   while_open.y = dialog->y();
   while_open.width = dialog->w();
   while_open.height = dialog->h();
+  looked.set_value();
 }
 
 // Ends a dialog that the keys never reached, so that a failing test does not hang.
@@ -95,7 +101,8 @@ class RunSetup : public ::testing::Test {
   // Runs RunSetup while the keys are pressed in the dialog.
   void run(vcl::TPrinterSetupDialog& dialog, std::vector<std::string> keys) {
     while_open = WhileOpen{};
-    win::testing::KeysInWindow user(*xvfb, "Druckeinrichtung", std::move(keys));
+    looked = std::promise<void>();
+    win_test::KeysInWindow user(*xvfb, "Druckeinrichtung", std::move(keys), looked.get_future().share());
     Fl::add_timeout(0.01, look_at_dialog);
     Fl::add_timeout(20.0, watchdog);
     try {
@@ -110,9 +117,10 @@ class RunSetup : public ::testing::Test {
     Fl::remove_timeout(watchdog);
     Fl::remove_timeout(look_at_dialog);
     EXPECT_TRUE(appeared) << "the dialog did not appear";
+    EXPECT_TRUE(user.looked()) << "the dialog was never modal and mapped while it was open";
   }
 
-  win::testing::FakePrinterSource source;
+  win_test::FakePrinterSource source;
 };
 
 TEST_F(RunSetup, AConfirmedChoiceBecomesTheCurrentPrinterACancelledOneDoesNot) {
@@ -167,7 +175,7 @@ TEST_F(RunSetup, ASecondRunStartsOnTheCurrentPrinterWithItsSettings) {
 
 // Fails with exhausted memory when the dialog lists the printers, after the printer object
 // has taken its list.
-class FailingSource : public win::testing::FakePrinterSource {
+class FailingSource : public win_test::FakePrinterSource {
  public:
   std::vector<win::InstalledPrinter> printers() override {
     if (++calls > 1) throw std::bad_alloc();

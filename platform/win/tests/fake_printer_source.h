@@ -9,16 +9,16 @@
 
 #include "platform/win/printer_source.h"
 
-namespace win::testing {
+namespace win_test {
 
-class FakePrinterSource : public PrinterSource {
+class FakePrinterSource : public win::PrinterSource {
  public:
-  FakePrinterSource() { SetPrinterSource(this); }
-  ~FakePrinterSource() override { SetPrinterSource(nullptr); }
+  FakePrinterSource() { win::SetPrinterSource(this); }
+  ~FakePrinterSource() override { win::SetPrinterSource(nullptr); }
 
-  std::vector<InstalledPrinter> printers() override { return list; }
+  std::vector<win::InstalledPrinter> printers() override { return list; }
   std::optional<std::string> default_entry() override { return entry; }
-  std::optional<PaperChoices> paper_choices(const std::string& device) override {
+  std::optional<win::PaperChoices> paper_choices(const std::string& device) override {
     const auto found = paper.find(device);
     if (found == paper.end()) return std::nullopt;
     return found->second;
@@ -28,16 +28,16 @@ class FakePrinterSource : public PrinterSource {
   void add(const std::string& device, const std::string& driver = "Fake Model",
            const std::string& port = "") {
     list.push_back({device, driver, port.empty() ? "file:///dev/null/" + device : port, "Bereit", ""});
-    paper[device] = PaperChoices{{{"iso_a4_210x297mm", "A4"}, {"na_letter_8.5x11in", "Letter"}},
-                                 {{"auto", "Automatisch"}, {"manual", "Manuelle Zufuhr"}},
-                                 "iso_a4_210x297mm",
-                                 "manual",
-                                 false};
+    paper[device] = win::PaperChoices{{{"iso_a4_210x297mm", "A4"}, {"na_letter_8.5x11in", "Letter"}},
+                                      {{"auto", "Automatisch"}, {"manual", "Manuelle Zufuhr"}},
+                                      "iso_a4_210x297mm",
+                                      "manual",
+                                      false};
   }
 
-  std::vector<InstalledPrinter> list;
+  std::vector<win::InstalledPrinter> list;
   std::optional<std::string> entry;
-  std::map<std::string, PaperChoices> paper;  // a printer without an entry cannot be opened
+  std::map<std::string, win::PaperChoices> paper;  // a printer without an entry cannot be opened
 };
 
-}  // namespace win::testing
+}  // namespace win_test

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,15 +64,17 @@ class PrintDialog : public ::testing::Test {
     delete xvfb;
   }
 
-  // Runs the dialog while the keys are pressed in it; gives PrintDlgA's result.
-  BOOL run(PRINTDLG& request, std::vector<std::string> keys) {
+  // Runs the dialog while the keys are pressed in it; gives PrintDlgA's result. With
+  // `looked`, the keys wait until a look from the dialog's loop has set it.
+  BOOL run(PRINTDLG& request, std::vector<std::string> keys, std::shared_future<void> looked = {}) {
     hook_calls.clear();
     current_request = &request;
-    win::testing::KeysInWindow user(*xvfb, "Druckeinrichtung", std::move(keys));
+    win_test::KeysInWindow user(*xvfb, "Druckeinrichtung", std::move(keys), std::move(looked));
     Fl::add_timeout(20.0, watchdog);
     const BOOL result = PrintDlgA(&request);
     Fl::remove_timeout(watchdog);
     EXPECT_TRUE(user.finish()) << "the dialog did not appear";
+    EXPECT_TRUE(user.looked()) << "the dialog was never modal and mapped while it was open";
     return result;
   }
 };
@@ -106,7 +109,7 @@ TEST_F(PrintDialog, StartsOnTheDefaultAndGivesBackTheConfirmedChoice) {
       {"Escape", {"Down", "Escape"}, FALSE, "", "", 0, false},
   };
   for (const Case& c : cases) {
-    win::testing::FakePrinterSource source;
+    win_test::FakePrinterSource source;
     source.add("alpha", "Alpha Model", "file:///out/alpha");
     source.add("beta", "Beta Model", "file:///out/beta");
     source.add("gamma", "Gamma Model", "file:///out/gamma");
@@ -149,7 +152,7 @@ TEST_F(PrintDialog, StartsOnTheDefaultAndGivesBackTheConfirmedChoice) {
 }
 
 TEST_F(PrintDialog, StartsOnThePrinterAndPaperOfAGivenSettingsBlock) {
-  win::testing::FakePrinterSource source;
+  win_test::FakePrinterSource source;
   source.add("alpha");
   source.add("beta");
   source.entry = "beta";
@@ -183,11 +186,13 @@ TEST_F(PrintDialog, StartsOnThePrinterAndPaperOfAGivenSettingsBlock) {
   GlobalFree(request.hDevNames);
 }
 
-// The printer list's lines, read while the dialog is open.
+// The printer list's lines, read while the dialog is open: as soon as it is modal and mapped,
+// asked again at the loop's next turns until then. The keys that close it wait for `list_read`.
 std::vector<std::string> listed;
+std::promise<void> list_read;
 void read_list(void*) {
   Fl_Window* dialog = Fl::modal();
-  if (!dialog) {
+  if (!dialog || !dialog->shown() || !dialog->visible()) {
     Fl::repeat_timeout(0.01, read_list);
     return;
   }
@@ -203,19 +208,21 @@ void read_list(void*) {
       }
     }
   }
+  list_read.set_value();
 }
 
 TEST_F(PrintDialog, ListsEachPrinterWithItsStateAndLocation) {
-  win::testing::FakePrinterSource source;
+  win_test::FakePrinterSource source;
   source.add("alpha");
   source.add("beta");
   source.list[0].location = "Raum 1";
   source.list[1].status = "Angehalten";
   source.entry = "beta";
   listed.clear();
+  list_read = std::promise<void>();
   PRINTDLG request = setup_request();
   Fl::add_timeout(0.01, read_list);
-  EXPECT_EQ(run(request, {"Escape"}), FALSE);
+  EXPECT_EQ(run(request, {"Escape"}, list_read.get_future().share()), FALSE);
   Fl::remove_timeout(read_list);
   ASSERT_EQ(listed.size(), 2u);
   auto in_order = [](const std::string& line, std::vector<std::string> parts) {
@@ -231,7 +238,7 @@ TEST_F(PrintDialog, ListsEachPrinterWithItsStateAndLocation) {
 }
 
 TEST_F(PrintDialog, RefusesWhatItCannotShow) {
-  win::testing::FakePrinterSource source;
+  win_test::FakePrinterSource source;
   source.entry = "beta,M,P";
   hook_calls.clear();
   PRINTDLG request = setup_request();

@@ -30,7 +30,7 @@ TEST(ProfileEntry, DeviceEntryComesFromTheDefaultPrinterAndIsCutByTheBuffer) {
       {"a buffer of one byte holds only the end", "beta,M,P", "windows", "device", 1, ""},
   };
   for (const ProfileCase& c : cases) {
-    win::testing::FakePrinterSource source;
+    win_test::FakePrinterSource source;
     source.entry = c.entry;
     char buffer[128];
     std::memset(buffer, '#', sizeof buffer);

@@ -7,7 +7,7 @@
 #include "platform/win/tests/fake_printer_source.h"
 
 TEST(Spooler, ListsThePrintersInTheSourcesOrder) {
-  win::testing::FakePrinterSource source;
+  win_test::FakePrinterSource source;
   source.add("zeta", "Z", "file:///z");
   source.add("alpha", "A", "file:///a");
   const std::vector<PRINTER_INFO_2A> printers = EnumPrintersA();
@@ -19,7 +19,7 @@ TEST(Spooler, ListsThePrintersInTheSourcesOrder) {
 }
 
 TEST(Spooler, DefaultSettingsCarryThePrintersPresetsAndKeywords) {
-  win::testing::FakePrinterSource source;
+  win_test::FakePrinterSource source;
   source.add("alpha");
   source.paper["alpha"].landscape = true;
   HANDLE printer = nullptr;
@@ -45,7 +45,7 @@ TEST(Spooler, DefaultSettingsCarryThePrintersPresetsAndKeywords) {
 }
 
 TEST(Spooler, APrinterThatCannotBeAskedDoesNotOpen) {
-  win::testing::FakePrinterSource source;
+  win_test::FakePrinterSource source;
   source.add("alpha");
   source.paper.clear();
   HANDLE printer = nullptr;
