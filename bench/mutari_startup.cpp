@@ -3,9 +3,6 @@
 // Goals: at most 60 ms and 20 MB.
 #include <X11/Xlib.h>
 #include <poll.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/child_environment.h"
 #include "tests/support/private_cups.h"
+#include "tests/support/run_program.h"
 #include "tests/support/xvfb.h"
 
 namespace {
@@ -54,11 +51,8 @@ int main() {
   cups.add_printer("beta", true);
 
   // Put, not appended: an inherited DISPLAY or CUPS_SERVER would otherwise win.
-  test_support::ChildEnvironment env;
-  for (const std::string& name : test_support::PrivateCups::unset_env()) env.remove(name);
-  for (const std::string& entry : cups.env()) env.put(entry);
-  env.put(xvfb.env());
-  std::vector<char*> envp = test_support::pointers(env.entries());
+  test_support::Program mutari{.argv = {MUTARI_PATH}, .env = cups.env(), .unset_env = cups.unset_env()};
+  mutari.env.push_back(xvfb.env());
 
   Display* display = XOpenDisplay(xvfb.display().c_str());
   if (!display) return 1;
@@ -68,10 +62,8 @@ int main() {
   std::vector<double> milliseconds;
   long peak_kilobytes = 0;
   for (int run = 0; run < kRuns; ++run) {
-    char* argv[] = {const_cast<char*>(MUTARI_PATH), nullptr};
-    pid_t pid;
     const auto start = std::chrono::steady_clock::now();
-    if (posix_spawn(&pid, MUTARI_PATH, nullptr, nullptr, argv, envp.data()) != 0) return 1;
+    test_support::RunningProgram program(mutari);
     const Window dialog = wait_for_map(display, "Druckeinrichtung");
     const auto mapped = std::chrono::steady_clock::now();
     if (!dialog) {
@@ -80,10 +72,7 @@ int main() {
     }
     milliseconds.push_back(std::chrono::duration<double, std::milli>(mapped - start).count());
     xvfb.key(std::to_string(dialog), "Escape");
-    int status;
-    rusage usage;
-    wait4(pid, &status, 0, &usage);
-    peak_kilobytes = std::max(peak_kilobytes, usage.ru_maxrss);
+    peak_kilobytes = std::max(peak_kilobytes, program.wait().peak_kilobytes);
   }
   XCloseDisplay(display);
 

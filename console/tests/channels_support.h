@@ -6,16 +6,16 @@
 
 #include "console/channels.h"
 #include "console/tests/raised.h"
-#include "platform/dos/tests/temp_dir.h"
+#include "tests/support/temp_folder.h"
 
-namespace console::testing {
+namespace console_test {
 
-class ChannelTest : public dos::testing::TempDir {
+class ChannelTest : public test_support::TempFolderTest {
  protected:
   void TearDown() override {
-    raised([] { chan_close({}); });
-    dos::testing::TempDir::TearDown();
+    raised([] { console::chan_close({}); });
+    test_support::TempFolderTest::TearDown();
   }
 };
 
-}  // namespace console::testing
+}  // namespace console_test

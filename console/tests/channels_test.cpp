@@ -21,8 +21,8 @@
 namespace console {
 namespace {
 
-using testing::raised;
-using ChannelsTest = testing::ChannelTest;
+using console_test::raised;
+using ChannelsTest = console_test::ChannelTest;
 
 std::vector<std::string> read_all_lines(int channel) {
   std::vector<std::string> lines;
@@ -73,7 +73,7 @@ TEST_F(ChannelsTest, ReadsLinesAndWritesThemBackByteForByte) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    make_file("ein.txt", c.file);
+    folder.write("ein.txt", c.file);
     chan_open(Text{"ein.txt"}, 1, kModeInput);
     EXPECT_EQ(read_all_lines(1), c.lines);
     EXPECT_EQ(chan_at_end(1), kTrue);
@@ -87,12 +87,12 @@ TEST_F(ChannelsTest, ReadsLinesAndWritesThemBackByteForByte) {
     chan_close({2});
     std::string expected;
     for (const std::string& l : c.lines) expected += l + "\r\n";
-    EXPECT_EQ(read_file("aus.txt"), expected);
+    EXPECT_EQ(folder.read("aus.txt"), expected);
   }
 }
 
 TEST_F(ChannelsTest, LooksAtTheNextByteWithoutTakingIt) {
-  make_file("ein.txt", "a\r\nb");
+  folder.write("ein.txt", "a\r\nb");
   chan_open(Text{"ein.txt"}, 7, kModeInput);
   EXPECT_EQ(chan_at_end(7), kFalse);
   EXPECT_EQ(chan_at_end(7), kFalse);
@@ -106,7 +106,7 @@ TEST_F(ChannelsTest, LooksAtTheNextByteWithoutTakingIt) {
 }
 
 TEST_F(ChannelsTest, ALineIsATextAtMost) {
-  make_file("lang.txt", std::string(32767, 'x') + "\r\n" + std::string(32768, 'y'));
+  folder.write("lang.txt", std::string(32767, 'x') + "\r\n" + std::string(32768, 'y'));
   chan_open(Text{"lang.txt"}, 1, kModeInput);
   Text line;
   chan_read_line(1, line);
@@ -115,24 +115,24 @@ TEST_F(ChannelsTest, ALineIsATextAtMost) {
 }
 
 TEST_F(ChannelsTest, AnExistingFileKeepsItsContentUntilTheFirstWriteOut) {
-  make_file("alt.txt", "alter Inhalt");
+  folder.write("alt.txt", "alter Inhalt");
   chan_open(Text{"alt.txt"}, 1, kModeOutput);
-  EXPECT_EQ(read_file("alt.txt"), "alter Inhalt");
+  EXPECT_EQ(folder.read("alt.txt"), "alter Inhalt");
   chan_print_line(1, Text{"neu"});  // still in the buffer
-  EXPECT_EQ(read_file("alt.txt"), "alter Inhalt");
+  EXPECT_EQ(folder.read("alt.txt"), "alter Inhalt");
   chan_print_line(1, Text{std::string(600, 'x')});  // the buffer fills and is written out
-  EXPECT_EQ(read_file("alt.txt"), "neu\r\n" + std::string(507, 'x'));
+  EXPECT_EQ(folder.read("alt.txt"), "neu\r\n" + std::string(507, 'x'));
   chan_close({1});
-  EXPECT_EQ(read_file("alt.txt"), "neu\r\n" + std::string(600, 'x') + "\r\n");
+  EXPECT_EQ(folder.read("alt.txt"), "neu\r\n" + std::string(600, 'x') + "\r\n");
 
-  make_file("leer.txt", "alter Inhalt");
+  folder.write("leer.txt", "alter Inhalt");
   chan_open(Text{"leer.txt"}, 1, kModeOutput);
   chan_close({1});
-  EXPECT_EQ(read_file("leer.txt"), "");
+  EXPECT_EQ(folder.read("leer.txt"), "");
   chan_open(Text{"neu.txt"}, 1, kModeOutput);
   chan_close({1});
-  EXPECT_TRUE(std::filesystem::exists(root_ / "neu.txt"));
-  EXPECT_EQ(read_file("neu.txt"), "");
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / "neu.txt"));
+  EXPECT_EQ(folder.read("neu.txt"), "");
 }
 
 TEST_F(ChannelsTest, WritesALongTextAsOneLine) {
@@ -140,7 +140,7 @@ TEST_F(ChannelsTest, WritesALongTextAsOneLine) {
   const std::string line(Text::kMaxLength, 'l');
   chan_print_line(1, Text{line});
   chan_close({1});
-  EXPECT_EQ(read_file("aus.txt"), line + "\r\n");
+  EXPECT_EQ(folder.read("aus.txt"), line + "\r\n");
 }
 
 TEST_F(ChannelsTest, NumbersChannelsAndClosesThem) {
@@ -159,16 +159,16 @@ TEST_F(ChannelsTest, NumbersChannelsAndClosesThem) {
   chan_print_line(3, Text{"drei"});
   chan_close({});
   EXPECT_EQ(chan_next_free(), 1);
-  EXPECT_EQ(read_file("a"), "eins\r\n");
-  EXPECT_EQ(read_file("b"), "drei\r\n");
+  EXPECT_EQ(folder.read("a"), "eins\r\n");
+  EXPECT_EQ(folder.read("b"), "drei\r\n");
   chan_close({});  // nothing open: nothing happens
 }
 
 TEST_F(ChannelsTest, RaisesTheErrorOfEveryMisuse) {
-  make_file("da.txt", "x\r\n");
-  make_file("nur.txt");
-  std::filesystem::permissions(root_ / "nur.txt", std::filesystem::perms::owner_read);
-  std::filesystem::create_directory(root_ / "ordner");
+  folder.write("da.txt", "x\r\n");
+  folder.write("nur.txt");
+  std::filesystem::permissions(folder.path() / "nur.txt", std::filesystem::perms::owner_read);
+  std::filesystem::create_directory(folder.path() / "ordner");
   chan_open(Text{"da.txt"}, 10, kModeInput);
   chan_open(Text{"aus.txt"}, 11, kModeOutput);
 
@@ -217,7 +217,7 @@ TEST_F(ChannelsTest, RaisesTheErrorOfEveryMisuse) {
   EXPECT_EQ(chan_at_end(10), kFalse);
   chan_print_line(11, Text{"danach"});  // the failed print left the screen chosen again
   chan_close({11});
-  EXPECT_EQ(read_file("aus.txt"), "danach\r\n");
+  EXPECT_EQ(folder.read("aus.txt"), "danach\r\n");
 }
 
 TEST_F(ChannelsTest, AFullDiskEndsTheWrite) {
@@ -242,7 +242,7 @@ TEST_F(ChannelsTest, ClosingEveryChannelGoesOnPastAFailure) {
   chan_print_line(2, Text{"erhalten"});
   EXPECT_EQ(raised([] { chan_close({}); }), 61);
   EXPECT_EQ(chan_next_free(), 1);
-  EXPECT_EQ(read_file("gut.txt"), "erhalten\r\n");
+  EXPECT_EQ(folder.read("gut.txt"), "erhalten\r\n");
 }
 
 // Runs `body` in a child process and gives its exit code; the child's limits and
@@ -256,7 +256,7 @@ int in_child(const std::function<int()>& body) {
 }
 
 TEST_F(ChannelsTest, NoFileHandleLeftIsTooManyFiles) {
-  make_file("da.txt");
+  folder.write("da.txt");
   const int outcome = in_child([] {
     // Use up every descriptor under a low limit.
     const int spare = open("/dev/null", O_RDONLY);
@@ -275,21 +275,21 @@ TEST_F(ChannelsTest, NoFileHandleLeftIsTooManyFiles) {
 
 TEST_F(ChannelsTest, DeviceFailuresRaiseTheCriticalErrors) {
   // A pipe with no reader is a device that is not ready.
-  ASSERT_EQ(mkfifo(host("pipe").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(folder.file("pipe").c_str(), 0600), 0);
   EXPECT_EQ(raised([] { chan_open(Text{"pipe"}, 1, kModeOutput); }), 24);
   EXPECT_EQ(chan_next_free(), 1);
 
   // A program that runs cannot be written: a sharing violation.
-  std::filesystem::copy_file("/bin/sleep", root_ / "schlaf");
+  std::filesystem::copy_file("/bin/sleep", folder.path() / "schlaf");
   const pid_t sleeper = fork();
   if (sleeper == 0) {
-    execl(host("schlaf").c_str(), "schlaf", "30", static_cast<char*>(nullptr));
+    execl(folder.file("schlaf").c_str(), "schlaf", "30", static_cast<char*>(nullptr));
     _exit(127);
   }
   // Wait until the program runs from the copy.
   const std::string exe = "/proc/" + std::to_string(sleeper) + "/exe";
   std::error_code ignored;
-  for (int i = 0; i < 500 && std::filesystem::read_symlink(exe, ignored) != root_ / "schlaf"; ++i)
+  for (int i = 0; i < 500 && std::filesystem::read_symlink(exe, ignored) != folder.path() / "schlaf"; ++i)
     usleep(10'000);
   EXPECT_EQ(raised([] { chan_open(Text{"schlaf"}, 1, kModeOutput); }), 70);
   kill(sleeper, SIGKILL);
@@ -321,12 +321,12 @@ TEST(CriticalErrors, FollowTheTableOfDiskAndDevice) {
 }
 
 TEST_F(ChannelsTest, AWriteProtectedMediumIsRefused) {
-  std::filesystem::create_directory(root_ / "schreibgeschuetzt");
+  std::filesystem::create_directory(folder.path() / "schreibgeschuetzt");
   // A read-only file system of its own, in a mount namespace that only the child sees.
   const int outcome = in_child([this] {
     if (geteuid() != 0 ? unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 : unshare(CLONE_NEWNS) != 0) return 200;
     if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 200;
-    if (mount("verlino-test", host("schreibgeschuetzt").c_str(), "tmpfs", MS_RDONLY, nullptr) != 0)
+    if (mount("verlino-test", folder.file("schreibgeschuetzt").c_str(), "tmpfs", MS_RDONLY, nullptr) != 0)
       return 200;
     return raised([] { chan_open(Text{"schreibgeschuetzt\\neu.txt"}, 1, kModeOutput); });
   });

@@ -1,54 +1,18 @@
 // run_command on a real pseudo-terminal: the probe steps aside for the command
 // interpreter, which runs on the same terminal, and takes the screen back.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "tests/pty/pty_terminal.h"
-#include "tests/support/temp_folder.h"
+#include "console/tests/probe.h"
 
+namespace console_test {
 namespace {
 
-using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 const std::string kIllegalCall = "Unzulässiger Funktionsaufruf";
-const std::string kPrompt = "Beliebige Taste zum Fortsetzen drücken";
-
-// The probe with its steps, in a folder of its own, COMSPEC unset unless given.
-class Probe {
- public:
-  explicit Probe(std::vector<std::string> steps, std::vector<std::string> env = {}) {
-    pty_test::Options options;
-    options.cwd = folder_.path();
-    const bool comspec_given =
-        std::any_of(env.begin(), env.end(), [](const std::string& e) { return e.rfind("COMSPEC=", 0) == 0; });
-    if (!comspec_given) options.unset_env = {"COMSPEC"};
-    options.env = std::move(env);
-    options.env.push_back("PROBE_RESULTS=" + (folder_ / "results").string());
-    steps.insert(steps.begin(), CONSOLE_PROBE);
-    term_ = std::make_unique<pty_test::Terminal>(std::move(steps), std::move(options));
-  }
-  pty_test::Terminal& term() { return *term_; }
-  const fs::path& dir() const { return folder_.path(); }
-  std::string read(const std::string& name) const { return folder_.read(name); }
-  // The end after a run-time error: the report, the prompt, a key.
-  void expect_error_end(const std::string& message) {
-    EXPECT_TRUE(term_->wait_for_text(message)) << term_->dump();
-    EXPECT_TRUE(term_->wait_for_text(kPrompt)) << term_->dump();
-    term_->settle(400ms);  // keys within the prompt's first moment do not answer it
-    term_->send("k");
-    EXPECT_EQ(term_->wait_exit(), 0);
-  }
-
- private:
-  test_support::TempFolder folder_;  // outlives the program that runs in it
-  std::unique_ptr<pty_test::Terminal> term_;
-};
 
 std::string padded(std::string command, std::size_t length) {
   command.resize(length, ' ');
@@ -109,7 +73,7 @@ TEST(RunCommand, InterpreterByComspecOrTheDefaultBesideTheProgram) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.env.empty() ? "no COMSPEC" : c.env[0]);
-    Probe p({"P:vor", "run:echo ja>marker.txt", "run:echo ja>marker2.txt", "P:nach"}, c.env);
+    Probe p({"P:vor", "run:echo ja>marker.txt", "run:echo ja>marker2.txt", "P:nach"}, {.env = c.env});
     if (c.runs) {
       EXPECT_EQ(p.term().wait_exit(), 0) << p.term().dump();
       EXPECT_EQ(p.read("marker2.txt"), "ja\r\n");
@@ -160,3 +124,4 @@ TEST(RunCommand, CtrlCEndsTheChildOnly) {
 }
 
 }  // namespace
+}  // namespace console_test

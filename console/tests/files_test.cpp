@@ -15,36 +15,36 @@
 namespace console {
 namespace {
 
-using testing::raised;
-using FilesTest = testing::ChannelTest;
+using console_test::raised;
+using FilesTest = console_test::ChannelTest;
 
 TEST_F(FilesTest, DeletesEveryMatchingFileWithNormalAttributes) {
-  make_file("text1.tmp");
-  make_file("TEXT2.TMP");
-  make_file("text3.tmp.bak");
-  make_file("bleibt.txt");
-  make_file(".versteckt.tmp");
-  make_file("ordner.tmp/inner.tmp");
-  ASSERT_EQ(mkfifo(host("rohr.tmp").c_str(), 0600), 0);
+  folder.write("text1.tmp");
+  folder.write("TEXT2.TMP");
+  folder.write("text3.tmp.bak");
+  folder.write("bleibt.txt");
+  folder.write(".versteckt.tmp");
+  folder.write("ordner.tmp/inner.tmp");
+  ASSERT_EQ(mkfifo(folder.file("rohr.tmp").c_str(), 0600), 0);
 
   file_delete(Text{"*.TMP"});
   std::vector<std::string> left;
-  for (const auto& e : std::filesystem::directory_iterator(root_))
+  for (const auto& e : std::filesystem::directory_iterator(folder.path()))
     left.push_back(e.path().filename().string());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{".versteckt.tmp", "bleibt.txt", "ordner.tmp", "rohr.tmp",
                                             "text3.tmp.bak"}));
 
   file_delete(Text{"BLEIBT.TXT"});
-  EXPECT_FALSE(std::filesystem::exists(root_ / "bleibt.txt"));
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "bleibt.txt"));
   file_delete(Text{"ordner.tmp\\inner.?mp"});
-  EXPECT_FALSE(std::filesystem::exists(root_ / "ordner.tmp/inner.tmp"));
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "ordner.tmp/inner.tmp"));
 }
 
 TEST_F(FilesTest, DeleteRaisesItsErrors) {
-  make_file("offen.txt");
-  make_file(".versteckt");
-  std::filesystem::create_directory(root_ / "ordner");
+  folder.write("offen.txt");
+  folder.write(".versteckt");
+  std::filesystem::create_directory(folder.path() / "ordner");
   chan_open(Text{"offen.txt"}, 1, kModeInput);
   struct Case {
     const char* name;
@@ -55,12 +55,12 @@ TEST_F(FilesTest, DeleteRaisesItsErrors) {
       {"OFFEN.TXT", 55}, {"offen.*", 55}, {"a+b", 64},        {"a|b", 64},    {"Q:\\*.*", 68},
   };
   for (const Case& c : cases) EXPECT_EQ(raised([&] { file_delete(Text{c.name}); }), c.expected) << c.name;
-  EXPECT_TRUE(std::filesystem::exists(root_ / "offen.txt"));
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / "offen.txt"));
 }
 
 TEST_F(FilesTest, ARefusedFileStopsTheDeletionAndEarlierOnesStayDeleted) {
-  for (const char* name : {"a.dat", "b.dat", "c.dat", "d.dat", "e.dat"}) make_file(name);
-  std::filesystem::permissions(root_ / "c.dat", std::filesystem::perms::owner_read);  // read-only
+  for (const char* name : {"a.dat", "b.dat", "c.dat", "d.dat", "e.dat"}) folder.write(name);
+  std::filesystem::permissions(folder.path() / "c.dat", std::filesystem::perms::owner_read);  // read-only
   // The order in which DOS finds them decides which go before the refusal.
   dos::Path pattern;
   ASSERT_EQ(dos::resolve("*.dat", pattern), dos::Error::none);
@@ -74,19 +74,19 @@ TEST_F(FilesTest, ARefusedFileStopsTheDeletionAndEarlierOnesStayDeleted) {
     SCOPED_TRACE(name);
     if (name == "c.dat") {
       before = false;
-      EXPECT_TRUE(std::filesystem::exists(root_ / name));
+      EXPECT_TRUE(std::filesystem::exists(folder.path() / name));
     } else {
-      EXPECT_EQ(std::filesystem::exists(root_ / name), !before);
+      EXPECT_EQ(std::filesystem::exists(folder.path() / name), !before);
     }
   }
 }
 
 TEST_F(FilesTest, RenamesAndRaisesItsErrors) {
-  make_file("alt.txt", "Inhalt");
-  make_file("da.txt");
-  make_file("offen.txt");
-  std::filesystem::create_directories(root_ / "laufwerk");
-  ASSERT_EQ(setenv("VERLINO_DRIVE_D", host("laufwerk").c_str(), 1), 0);
+  folder.write("alt.txt", "Inhalt");
+  folder.write("da.txt");
+  folder.write("offen.txt");
+  std::filesystem::create_directories(folder.path() / "laufwerk");
+  ASSERT_EQ(setenv("VERLINO_DRIVE_D", folder.file("laufwerk").c_str(), 1), 0);
   chan_open(Text{"offen.txt"}, 1, kModeOutput);
   struct Case {
     const char* from;
@@ -113,21 +113,21 @@ TEST_F(FilesTest, RenamesAndRaisesItsErrors) {
     SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
     EXPECT_EQ(raised([&] { file_rename(Text{c.from}, Text{c.to}); }), c.expected);
   }
-  EXPECT_EQ(read_file("alt.txt"), "Inhalt");
+  EXPECT_EQ(folder.read("alt.txt"), "Inhalt");
   unsetenv("VERLINO_DRIVE_D");
 
   file_rename(Text{"ALT.TXT"}, Text{"neu.txt"});
-  EXPECT_FALSE(std::filesystem::exists(root_ / "alt.txt"));
-  EXPECT_EQ(read_file("neu.txt"), "Inhalt");
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "alt.txt"));
+  EXPECT_EQ(folder.read("neu.txt"), "Inhalt");
 }
 
 TEST_F(FilesTest, ChangesTheDirectoryOfTheDrive) {
-  std::filesystem::create_directories(root_ / "Unter/tiefer");
-  make_file("datei");
+  std::filesystem::create_directories(folder.path() / "Unter/tiefer");
+  folder.write("datei");
   file_change_dir(Text{"unter\\TIEFER"});
-  EXPECT_EQ(std::filesystem::current_path(), root_ / "Unter/tiefer");
+  EXPECT_EQ(std::filesystem::current_path(), folder.path() / "Unter/tiefer");
   file_change_dir(Text{"..\\.."});
-  EXPECT_EQ(std::filesystem::current_path(), root_);
+  EXPECT_EQ(std::filesystem::current_path(), folder.path());
 
   struct Case {
     const char* path;
@@ -137,13 +137,13 @@ TEST_F(FilesTest, ChangesTheDirectoryOfTheDrive) {
       {"fehlt", 76}, {"datei", 76}, {"", 76}, {"Q:\\", 76}, {"a|b", 76},
   };
   for (const Case& c : cases) EXPECT_EQ(raised([&] { file_change_dir(Text{c.path}); }), c.expected) << c.path;
-  EXPECT_EQ(std::filesystem::current_path(), root_);
+  EXPECT_EQ(std::filesystem::current_path(), folder.path());
 }
 
 TEST_F(FilesTest, ARefusedDirectoryChangeIsAnAccessError) {
-  std::filesystem::create_directory(root_ / "zu");
-  std::filesystem::permissions(root_ / "zu", std::filesystem::perms::none);
-  std::filesystem::permissions(root_, std::filesystem::perms::all);
+  std::filesystem::create_directory(folder.path() / "zu");
+  std::filesystem::permissions(folder.path() / "zu", std::filesystem::perms::none);
+  std::filesystem::permissions(folder.path(), std::filesystem::perms::all);
   // Root may enter any directory; the refusal is seen by an ordinary user.
   const pid_t pid = fork();
   if (pid == 0) {

@@ -5,16 +5,16 @@
 
 #include "console/run_error.h"
 
-namespace console::testing {
+namespace console_test {
 
 // The number of the run-time error that `operation` raised, or 0 when it raised none.
 inline int raised(const std::function<void()>& operation) {
   try {
     operation();
-  } catch (const RunError& e) {
+  } catch (const console::RunError& e) {
     return e.code;
   }
   return 0;
 }
 
-}  // namespace console::testing
+}  // namespace console_test

@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "console/tests/screen_probe.h"
+#include "console/tests/probe.h"
 
-namespace screen_test {
+namespace console_test {
 namespace {
 
 struct PollCase {
@@ -152,4 +152,4 @@ TEST(KeyWait, TheKeyThatEndsTheWaitIsReadByTheShellAfterTheProgram) {
 }
 
 }  // namespace
-}  // namespace screen_test
+}  // namespace console_test

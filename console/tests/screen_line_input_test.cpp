@@ -4,9 +4,9 @@
 #include <thread>
 #include <vector>
 
-#include "console/tests/screen_probe.h"
+#include "console/tests/probe.h"
 
-namespace screen_test {
+namespace console_test {
 namespace {
 
 // Terminal key sequences (xterm).
@@ -344,4 +344,4 @@ TEST(LineInput, RedirectedInputGivesItsLines) {
 }
 
 }  // namespace
-}  // namespace screen_test
+}  // namespace console_test

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "console/tests/screen_probe.h"
+#include "console/tests/probe.h"
 
-namespace screen_test {
+namespace console_test {
 namespace {
 
 std::string repeat(int n, char c) {
@@ -211,4 +211,4 @@ TEST(ScreenEnd, CellsAndCursorStayAndTheCursorIsShownAgain) {
 }
 
 }  // namespace
-}  // namespace screen_test
+}  // namespace console_test

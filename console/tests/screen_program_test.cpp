@@ -5,12 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "console/tests/screen_probe.h"
+#include "console/tests/probe.h"
 
-namespace screen_test {
+namespace console_test {
 namespace {
-
-const std::string kPrompt = "Beliebige Taste zum Fortsetzen drücken";
 
 // Whether `s` is four upper-case hexadecimal digits, a colon and four more.
 bool is_address(std::string_view s) {
@@ -229,4 +227,4 @@ TEST(ProgramEnd, EveryEndLeavesTheModesTheCellsAndTheCursor) {
 }
 
 }  // namespace
-}  // namespace screen_test
+}  // namespace console_test

@@ -16,7 +16,7 @@
 namespace console {
 namespace {
 
-using testing::raised;
+using console_test::raised;
 
 struct ItemCase {
   std::string line;

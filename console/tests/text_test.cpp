@@ -8,7 +8,7 @@
 namespace console {
 namespace {
 
-using testing::raised;
+using console_test::raised;
 
 constexpr int kRaises5 = -5;  // expected result: run-time error 5 instead of a value
 

@@ -1,81 +1,37 @@
 // mutari as a user meets it: a real window on an Xvfb of its own, printers from a private
 // CUPS server, keys from xdotool, the exit code and standard error read back.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "tests/support/child_environment.h"
 #include "tests/support/private_cups.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/xvfb.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using test_support::ChildEnvironment;
 using test_support::PrivateCups;
+using test_support::RunningProgram;
 using test_support::Xvfb;
 
 const char* const kDialog = "Druckeinrichtung";
 const char* const kErrorBox = "Anwendungsfehler";
 constexpr int kDialogWidth = 470;
 
-// One run of mutari with an environment of the test's making.
-class MutariRun {
- public:
-  // `set` (NAME=VALUE) goes into the environment; DISPLAY, the CUPS and printer settings,
-  // HOME and MUTARI_DEBUG come only from there.
-  MutariRun(const std::vector<std::string>& set, const std::string& stderr_path) : stderr_path_(stderr_path) {
-    ChildEnvironment env;
-    for (const char* name : {"DISPLAY", "LPDEST", "PRINTER", "HOME", "MUTARI_DEBUG"}) env.remove(name);
-    std::erase_if(env.entries(), [](const std::string& entry) { return entry.starts_with("CUPS_"); });
-    for (const std::string& entry : set) env.put(entry);
-    std::vector<char*> envp = test_support::pointers(env.entries());
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    char* argv[] = {const_cast<char*>(MUTARI_PATH), nullptr};
-    if (posix_spawn(&pid_, MUTARI_PATH, &actions, nullptr, argv, envp.data()) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~MutariRun() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-
-  // The exit code, or -1 when the program does not end in time.
-  int wait(std::chrono::seconds timeout = std::chrono::seconds(20)) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (pid_ > 0 && std::chrono::steady_clock::now() < end) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return -1;
-  }
-
-  std::string error_output() const { return test_support::read_file(stderr_path_); }
-
- private:
-  pid_t pid_ = -1;
-  std::string stderr_path_;
-};
+// mutari with an environment of the test's making: DISPLAY, the CUPS and printer settings,
+// HOME and MUTARI_DEBUG come only from `set` (NAME=VALUE).
+test_support::Program mutari(const std::vector<std::string>& set) {
+  return {.argv = {MUTARI_PATH},
+          .env = set,
+          .unset_env = {"DISPLAY", "LPDEST", "PRINTER", "HOME", "MUTARI_DEBUG", "CUPS_*"},
+          .timeout = std::chrono::seconds(20)};
+}
 
 // The toolkit's preferences file for the whole system, which a program run by the superuser
 // could write: whether it is there, and when it was last written.
@@ -124,9 +80,9 @@ TEST_F(Mutari, DialogStandsCentredAcrossStartsOnTheDefaultAndHandsTheChoiceToThe
 
   // Up from the default reaches alpha: both are listed, beta below alpha, the start on beta.
   {
-    MutariRun run(env_for(xvfb, cups), (temp / "first.err").string());
+    RunningProgram run(mutari(env_for(xvfb, cups)));
     const std::string dialog = xvfb.wait_for_window(kDialog);
-    ASSERT_FALSE(dialog.empty()) << run.error_output();
+    ASSERT_FALSE(dialog.empty()) << run.error_so_far();
     const Xvfb::Geometry at = xvfb.geometry(dialog);
     EXPECT_EQ(at.width, kDialogWidth);
     EXPECT_EQ(at.x, (1024 - at.width) / 2);
@@ -142,18 +98,18 @@ TEST_F(Mutari, DialogStandsCentredAcrossStartsOnTheDefaultAndHandsTheChoiceToThe
     EXPECT_EQ(app.width * app.height, 1);
     xvfb.key(dialog, "Up");
     xvfb.key(dialog, "Return");
-    EXPECT_EQ(run.wait(), 0);
-    EXPECT_EQ(device_in(run.error_output()), "alpha") << run.error_output();
+    EXPECT_EQ(run.wait().exit_code, 0);
+    EXPECT_EQ(device_in(run.error_so_far()), "alpha") << run.error_so_far();
   }
   // The next run starts on the default again.
   {
-    MutariRun run(env_for(xvfb, cups), (temp / "second.err").string());
+    RunningProgram run(mutari(env_for(xvfb, cups)));
     const std::string dialog = xvfb.wait_for_window(kDialog);
-    ASSERT_FALSE(dialog.empty()) << run.error_output();
+    ASSERT_FALSE(dialog.empty()) << run.error_so_far();
     xvfb.key(dialog, "Return");
-    EXPECT_EQ(run.wait(), 0);
-    EXPECT_EQ(device_in(run.error_output()), "beta") << run.error_output();
-    EXPECT_NE(run.error_output().find("media=iso_a4_210x297mm"), std::string::npos) << run.error_output();
+    EXPECT_EQ(run.wait().exit_code, 0);
+    EXPECT_EQ(device_in(run.error_so_far()), "beta") << run.error_so_far();
+    EXPECT_NE(run.error_so_far().find("media=iso_a4_210x297mm"), std::string::npos) << run.error_so_far();
   }
   EXPECT_EQ(files_under(home(cups)), home_before) << "nothing is written under HOME";
   EXPECT_EQ(system_preferences_state(), preferences_before) << "nothing is written under /etc";
@@ -169,17 +125,17 @@ TEST_F(Mutari, EscapeAndClosingCancelWithExitCodeZero) {
   cups.add_printer("beta", true);
   enum class End { escape, close };
   for (const End end : {End::escape, End::close}) {
-    MutariRun run(env_for(xvfb, cups), (temp / "cancel.err").string());
+    RunningProgram run(mutari(env_for(xvfb, cups)));
     const std::string dialog = xvfb.wait_for_window(kDialog);
-    ASSERT_FALSE(dialog.empty()) << run.error_output();
+    ASSERT_FALSE(dialog.empty()) << run.error_so_far();
     xvfb.key(dialog, "Up");  // chosen, then thrown away
     if (end == End::escape) {
       xvfb.key(dialog, "Escape");
     } else {
       xvfb.request_close(dialog);
     }
-    EXPECT_EQ(run.wait(), 0) << static_cast<int>(end);
-    EXPECT_EQ(device_in(run.error_output()), "beta") << run.error_output();
+    EXPECT_EQ(run.wait().exit_code, 0) << static_cast<int>(end);
+    EXPECT_EQ(device_in(run.error_so_far()), "beta") << run.error_so_far();
   }
 }
 
@@ -187,15 +143,15 @@ TEST_F(Mutari, ADialogThreePixelsWiderThanTheScreenStandsAtMinusOne) {
   Xvfb xvfb(kDialogWidth - 3, 600);
   PrivateCups cups;
   cups.add_printer("alpha", true);
-  MutariRun run(env_for(xvfb, cups), (temp / "narrow.err").string());
+  RunningProgram run(mutari(env_for(xvfb, cups)));
   const std::string dialog = xvfb.wait_for_window(kDialog);
-  ASSERT_FALSE(dialog.empty()) << run.error_output();
+  ASSERT_FALSE(dialog.empty()) << run.error_so_far();
   const Xvfb::Geometry at = xvfb.geometry(dialog);
   ASSERT_EQ(at.width, kDialogWidth);
   EXPECT_EQ(at.x, -1);
   EXPECT_EQ(at.y, (600 - at.height) / 3);
   xvfb.key(dialog, "Return");
-  EXPECT_EQ(run.wait(), 0);
+  EXPECT_EQ(run.wait().exit_code, 0);
 }
 
 TEST_F(Mutari, WithoutADefaultPrinterTheErrorBoxStandsInsteadOfTheDialog) {
@@ -222,9 +178,9 @@ TEST_F(Mutari, WithoutADefaultPrinterTheErrorBoxStandsInsteadOfTheDialog) {
       }
     }
     const std::set<std::string> home_before = files_under(home(cups));
-    MutariRun run(env, (temp / "nodefault.err").string());
+    RunningProgram run(mutari(env));
     const std::string box = xvfb.wait_for_window(kErrorBox);
-    ASSERT_FALSE(box.empty()) << c.what << run.error_output();
+    ASSERT_FALSE(box.empty()) << c.what << run.error_so_far();
     EXPECT_EQ(xvfb.property(box, "WM_NAME"), "WM_NAME(STRING) = \"Anwendungsfehler\"") << c.what;
     EXPECT_FALSE(xvfb.has_window(kDialog)) << c.what;
     if (c.close == Close::window) {
@@ -232,8 +188,8 @@ TEST_F(Mutari, WithoutADefaultPrinterTheErrorBoxStandsInsteadOfTheDialog) {
     } else {
       xvfb.key(box, c.close == Close::ok ? "Return" : "Escape");
     }
-    EXPECT_EQ(run.wait(), 1) << c.what;
-    EXPECT_NE(run.error_output().find("printer: none"), std::string::npos) << c.what << run.error_output();
+    EXPECT_EQ(run.wait().exit_code, 1) << c.what;
+    EXPECT_NE(run.error_so_far().find("printer: none"), std::string::npos) << c.what << run.error_so_far();
     EXPECT_EQ(files_under(home(cups)), home_before) << c.what;
   }
 }
@@ -253,9 +209,9 @@ TEST_F(Mutari, WithoutADisplayItSaysSoAndEndsWithOne) {
   for (const Case& c : cases) {
     std::vector<std::string> env = cups.env();
     if (c.display) env.push_back(std::string("DISPLAY=") + c.display);
-    MutariRun run(env, (temp / "nodisplay.err").string());
-    EXPECT_EQ(run.wait(), 1);
-    EXPECT_EQ(run.error_output(), c.message);
+    RunningProgram run(mutari(env));
+    EXPECT_EQ(run.wait().exit_code, 1);
+    EXPECT_EQ(run.error_so_far(), c.message);
     EXPECT_EQ(files_under(home(cups)), home_before);
   }
 }

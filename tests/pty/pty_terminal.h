@@ -35,9 +35,9 @@ struct Cursor {
 struct Options {
   int rows = 25;
   int columns = 80;
-  std::string cwd;                           // empty: the test's own
-  std::vector<std::string> env;              // NAME=VALUE added to (or replacing in) the test's environment
-  std::vector<std::string> unset_env;        // names removed from it
+  std::string cwd{};                         // empty: the test's own
+  std::vector<std::string> env{};            // NAME=VALUE added to (or replacing in) the test's environment
+  std::vector<std::string> unset_env{};      // names removed from it
   bool answer_cursor_queries = true;         // reply to CSI 6n (other queries are always answered)
   std::chrono::milliseconds reply_delay{0};  // hold each reply this long (while output is still read)
 };

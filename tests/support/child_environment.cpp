@@ -19,9 +19,11 @@ ChildEnvironment& ChildEnvironment::put(const std::string& entry) {
 }
 
 ChildEnvironment& ChildEnvironment::remove(std::string_view name) {
-  std::erase_if(entries_, [name](const std::string& e) {
-    return e.size() > name.size() && e[name.size()] == '=' &&
-           std::string_view(e).substr(0, name.size()) == name;
+  const bool prefix = name.ends_with('*');
+  if (prefix) name.remove_suffix(1);
+  std::erase_if(entries_, [name, prefix](const std::string& e) {
+    const std::string_view entry_name = std::string_view(e).substr(0, e.find('='));
+    return prefix ? entry_name.starts_with(name) : entry_name == name;
   });
   return *this;
 }

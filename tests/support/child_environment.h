@@ -14,6 +14,8 @@ class ChildEnvironment {
 
   // NAME=VALUE, replacing an entry of that name. Throws std::invalid_argument without '='.
   ChildEnvironment& put(const std::string& entry);
+  // Takes out the entry of that name; a name that ends in '*' takes out every name that begins
+  // with what stands before it.
   ChildEnvironment& remove(std::string_view name);
 
   std::vector<std::string>& entries() { return entries_; }

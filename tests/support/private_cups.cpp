@@ -1,17 +1,13 @@
 #include "tests/support/private_cups.h"
 
 #include <cups/cups.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
 
-#include "tests/support/child_environment.h"
+#include "tests/support/run_program.h"
 
 namespace test_support {
 
@@ -19,49 +15,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Runs a program to its end. With `output`, its stdout (and its stderr too when
-// `with_stderr`) is collected there; otherwise it writes where this process does.
-int spawn(std::vector<std::string> argv, const std::vector<std::string>& set,
-          const std::vector<std::string>& unset, std::string* output, bool with_stderr) {
-  ChildEnvironment child;
-  for (const auto& entry : set) child.put(entry);
-  for (const auto& name : unset) child.remove(name);
-  std::vector<char*> envp = pointers(child.entries());
-  std::vector<char*> args = pointers(argv);
-
-  int pipe_fds[2] = {-1, -1};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (output) {
-    if (::pipe2(pipe_fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
-    if (with_stderr) posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 2);
-  }
-  pid_t pid = -1;
-  const int err = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (output) ::close(pipe_fds[1]);
-  if (err != 0) {
-    if (output) ::close(pipe_fds[0]);
-    throw std::runtime_error("cannot run " + argv[0]);
-  }
-  if (output) {
-    output->clear();
-    char buffer[4096];
-    for (;;) {
-      const ssize_t n = ::read(pipe_fds[0], buffer, sizeof buffer);
-      if (n > 0) {
-        output->append(buffer, static_cast<std::size_t>(n));
-      } else if (n == 0 || errno != EINTR) {
-        break;
-      }
-    }
-    ::close(pipe_fds[0]);
-  }
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+// Runs the fixture's script; throws with what it said when it fails.
+std::string script(const std::vector<std::string>& args, const std::string& dir, const std::string& what) {
+  Program program{.argv = {PRIVATE_CUPS_SCRIPT}};
+  program.argv.insert(program.argv.end(), args.begin(), args.end());
+  if (!dir.empty()) program.env.push_back("CUPS_DIR=" + dir);
+  const Outcome outcome = run_program(program);
+  if (outcome.exit_code != 0) throw std::runtime_error(what + ": " + outcome.describe());
+  return outcome.out;
 }
 
 // The value of `export NAME='value'` in the lines that the script's start prints.
@@ -87,29 +48,29 @@ std::string exported(const std::string& lines, const std::string& name) {
 }  // namespace
 
 PrivateCups::PrivateCups() {
-  std::string lines;
-  const int code = spawn({PRIVATE_CUPS_SCRIPT, "start"}, {}, {}, &lines, false);
-  dir_ = exported(lines, "CUPS_DIR");
-  if (code != 0 || dir_.empty()) throw std::runtime_error("the private CUPS server did not start");
+  dir_ = exported(script({"start"}, "", "the private CUPS server did not start"), "CUPS_DIR");
+  if (dir_.empty()) throw std::runtime_error("the private CUPS server named no folder");
 }
 
 PrivateCups::~PrivateCups() {
-  spawn({PRIVATE_CUPS_SCRIPT, "stop"}, {"CUPS_DIR=" + dir_}, {}, nullptr, false);
+  try {
+    script({"stop"}, dir_, "the private CUPS server did not stop");
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+  }
 }
 
 void PrivateCups::add_printer(const std::string& name, bool make_default, const std::string& description) {
-  std::vector<std::string> argv = {PRIVATE_CUPS_SCRIPT, "add-printer", name};
-  if (make_default) argv.push_back("--default");
-  if (!description.empty()) argv.insert(argv.end(), {"--description", description});
-  if (spawn(argv, {"CUPS_DIR=" + dir_}, {}, nullptr, false) != 0)
-    throw std::runtime_error("cannot add the printer " + name);
+  std::vector<std::string> args = {"add-printer", name};
+  if (make_default) args.push_back("--default");
+  if (!description.empty()) args.insert(args.end(), {"--description", description});
+  script(args, dir_, "cannot add the printer " + name);
 }
 
 void PrivateCups::add_folder_printer(const std::string& name, const std::string& folder, bool make_default) {
-  std::vector<std::string> argv = {PRIVATE_CUPS_SCRIPT, "add-folder-printer", name, folder};
-  if (make_default) argv.push_back("--default");
-  if (spawn(argv, {"CUPS_DIR=" + dir_}, {}, nullptr, false) != 0)
-    throw std::runtime_error("cannot add the printer " + name);
+  std::vector<std::string> args = {"add-folder-printer", name, folder};
+  if (make_default) args.push_back("--default");
+  script(args, dir_, "cannot add the printer " + name);
 }
 
 std::string PrivateCups::output_path(const std::string& name) const {
@@ -131,9 +92,11 @@ void PrivateCups::apply_to_this_process() {
 }
 
 int PrivateCups::run(const std::vector<std::string>& argv, std::string* output) const {
-  std::vector<std::string> set = env();
-  set.push_back("LC_ALL=C");
-  return spawn(argv, set, unset_env(), output, true);
+  Program program{.argv = argv, .env = env(), .unset_env = unset_env()};
+  program.env.push_back("LC_ALL=C");
+  const Outcome outcome = run_program(program);
+  if (output) *output = outcome.out + outcome.err;
+  return outcome.exit_code;
 }
 
 bool PrivateCups::wait_for_jobs_done(std::chrono::milliseconds timeout) {

@@ -1,51 +1,55 @@
-// A folder of its own for one test, removed with everything in it when the test ends, so
-// that tests run side by side without meeting; and the whole-file reads and writes that
-// tests do in such a folder. Standard C++ only, so that the tests of every layer may use it.
+// A folder of its own for one test, removed with everything in it when the test ends, so that
+// tests run side by side without meeting; the fixture that makes it the working directory
+// while a test runs; and the whole-file reads and writes that tests do in such a folder.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
 #include <string>
-#include <system_error>
+#include <vector>
 
 namespace test_support {
 
 // A file's bytes as they stand; empty when it cannot be read.
-inline std::string read_file(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void write_file(const std::filesystem::path& file, const std::string& bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+std::string read_file(const std::filesystem::path& file);
+// Writes the bytes as the file's whole content; throws std::runtime_error when it cannot.
+void write_file(const std::filesystem::path& file, const std::string& bytes);
 
 class TempFolder {
  public:
-  TempFolder() {
-    std::random_device random;
-    const auto base = std::filesystem::temp_directory_path();
-    do {
-      path_ = base / ("verlino-test-" + std::to_string(random()) + std::to_string(random()));
-    } while (!std::filesystem::create_directory(path_));
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
+  TempFolder();   // a new folder under the system's temporary folder, its path without links
+  ~TempFolder();  // removes it, also what a test left without write permission
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-  // A file in the folder, its bytes as they stand.
-  std::string read(const std::string& name) const { return read_file(path_ / name); }
+  std::filesystem::path operator/(const std::string& relative) const { return path_ / relative; }
+  // A path below the folder as a string, as programs take it on their command line.
+  std::string file(const std::string& relative) const { return (path_ / relative).string(); }
+
+  // A file below the folder, its bytes as they stand.
+  std::string read(const std::string& relative) const { return read_file(path_ / relative); }
+  // Writes a file below the folder, making the folders above it.
+  void write(const std::string& relative, const std::string& bytes = "") const;
+  // The names in the folder itself, sorted.
+  std::vector<std::string> names() const;
 
  private:
   std::filesystem::path path_;
+};
+
+// A test whose working directory is a fresh TempFolder while it runs; the old one comes back
+// at the end.
+class TempFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  TempFolder folder;
+
+ private:
+  std::filesystem::path old_cwd_;
 };
 
 }  // namespace test_support

@@ -1,17 +1,12 @@
 #include "platform/command/tests/interpreter_run.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <stdexcept>
-
-#include "tests/support/child_environment.h"
 
 namespace command_test {
 
@@ -20,36 +15,14 @@ namespace fs = std::filesystem;
 namespace {
 
 Result spawn(const fs::path& cwd, const std::vector<std::string>& args, const std::string& input) {
-  TempFolder io;
-  write_file(io.path() / "in", input);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, (io.path() / "in").c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, (io.path() / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  posix_spawn_file_actions_addopen(&actions, 2, (io.path() / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-
-  test_support::ChildEnvironment env;
   const char* path = std::getenv("PATH");
-  env.put("TZ=UTC").put(std::string{"PATH="} + PROGRAM_FOLDER + ":" + (path ? path : "/usr/bin:/bin"));
-  std::vector<char*> envp = test_support::pointers(env.entries());
-  std::vector<std::string> all = {COMMAND_COM};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv = test_support::pointers(all);
-
-  pid_t pid;
-  if (posix_spawn(&pid, COMMAND_COM, &actions, nullptr, argv.data(), envp.data()) != 0)
-    throw std::runtime_error("cannot start the interpreter");
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  Result r;
-  r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  r.out = read_file(io.path() / "out");
-  r.err = read_file(io.path() / "err");
-  return r;
+  test_support::Program program{
+      .argv = {COMMAND_COM},
+      .env = {"TZ=UTC", std::string{"PATH="} + PROGRAM_FOLDER + ":" + (path ? path : "/usr/bin:/bin")},
+      .cwd = cwd,
+      .input = input};
+  program.argv.insert(program.argv.end(), args.begin(), args.end());
+  return test_support::run_program(program);
 }
 
 }  // namespace

@@ -6,15 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
 
 namespace command_test {
 
-struct Result {
-  int exit_code = -1;
-  std::string out;  // standard output, bytes as written (CP437 when not a terminal)
-  std::string err;
-};
+using Result = test_support::Outcome;
 
 // `line` is CP437 (written in UTF-8 in the test and converted by the caller where it
 // matters). Standard input is `input`. TZ is UTC, PATH is the folder of the built

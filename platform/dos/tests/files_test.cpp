@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos/tests/temp_dir.h"
+#include "platform/dos/tests/dos_folder_test.h"
 
 namespace dos {
 namespace {
 
-using FilesTest = testing::TempDir;
+using FilesTest = dos_test::DosFolderTest;
 
 Path resolved(const std::string& name) {
   Path p;
@@ -22,14 +22,14 @@ Path resolved(const std::string& name) {
 }
 
 TEST_F(FilesTest, FindsEntriesWithTheirAttributes) {
-  make_file("eins.txt", "12345");
-  make_file("Zwei.TXT");
-  make_file(".versteckt.txt");
-  make_file("dir.txt/inner");
-  make_file("nur.txt");
-  std::filesystem::permissions(root_ / "nur.txt", std::filesystem::perms::owner_read);
-  std::filesystem::create_symlink(root_ / "fehlt", root_ / "link.txt");
-  make_file("andere.dat");
+  folder.write("eins.txt", "12345");
+  folder.write("Zwei.TXT");
+  folder.write(".versteckt.txt");
+  folder.write("dir.txt/inner");
+  folder.write("nur.txt");
+  std::filesystem::permissions(folder.path() / "nur.txt", std::filesystem::perms::owner_read);
+  std::filesystem::create_symlink(folder.path() / "fehlt", folder.path() / "link.txt");
+  folder.write("andere.dat");
 
   std::vector<Found> found;
   ASSERT_EQ(find_entries(resolved("*.txt"), found), Error::none);
@@ -46,14 +46,14 @@ TEST_F(FilesTest, FindsEntriesWithTheirAttributes) {
       {"Zwei.TXT", false, false, false, false, 0},
       {"dir.txt", true, false, false, false, 0},
       {"eins.txt", false, false, false, false, 5},
-      {"link.txt", false, false, true, false, host("fehlt").size()},
+      {"link.txt", false, false, true, false, folder.file("fehlt").size()},
       {"nur.txt", false, false, false, true, 0},
   };
   for (std::size_t i = 0; i < found.size(); ++i) {
     SCOPED_TRACE(expected[i].name);
     EXPECT_EQ(found[i].entry.host_name, expected[i].name);
     EXPECT_EQ(found[i].entry.name, expected[i].name);
-    EXPECT_EQ(found[i].path.host, host(expected[i].name));
+    EXPECT_EQ(found[i].path.host, folder.file(expected[i].name));
     EXPECT_EQ(found[i].entry.directory, expected[i].directory);
     EXPECT_EQ(found[i].hidden, expected[i].hidden);
     EXPECT_EQ(found[i].system, expected[i].system);
@@ -72,8 +72,8 @@ TEST_F(FilesTest, FindsEntriesWithTheirAttributes) {
 }
 
 TEST_F(FilesTest, ShowsUtf8NamesInCp437) {
-  make_file("\xc3\xa4rger.txt");  // ärger.txt
-  make_file(
+  folder.write("\xc3\xa4rger.txt");  // ärger.txt
+  folder.write(
       "\xe2\x82\xac"
       "uro.txt");  // €uro.txt: the euro has no CP437 code
   std::vector<Found> found;
@@ -85,7 +85,7 @@ TEST_F(FilesTest, ShowsUtf8NamesInCp437) {
 }
 
 TEST_F(FilesTest, OpensCreatesReadsAndWrites) {
-  make_file("alt.txt", "alter Inhalt");
+  folder.write("alt.txt", "alter Inhalt");
   File file;
   ASSERT_EQ(open_file(resolved("ALT.TXT"), Access::read_write, file), Error::none);
   EXPECT_FALSE(file.is_device());
@@ -102,18 +102,18 @@ TEST_F(FilesTest, OpensCreatesReadsAndWrites) {
   ASSERT_EQ(file.write("neu"), Error::none);
   EXPECT_EQ(file.close(), Error::none);
   EXPECT_FALSE(file.is_open());
-  EXPECT_EQ(read_file("alt.txt"), "neu");
+  EXPECT_EQ(folder.read("alt.txt"), "neu");
 
   ASSERT_EQ(create_file(resolved("alt.txt"), file), Error::none);  // create cuts an existing file
-  EXPECT_EQ(read_file("alt.txt"), "");
+  EXPECT_EQ(folder.read("alt.txt"), "");
   ASSERT_EQ(create_file(resolved("frisch.txt"), file), Error::none);
-  EXPECT_TRUE(std::filesystem::is_regular_file(root_ / "frisch.txt"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(folder.path() / "frisch.txt"));
 }
 
 TEST_F(FilesTest, ReportsWhyAnOpenFails) {
-  make_file("sub/da.txt");
-  make_file("nur.txt");
-  std::filesystem::permissions(root_ / "nur.txt", std::filesystem::perms::owner_read);
+  folder.write("sub/da.txt");
+  folder.write("nur.txt");
+  std::filesystem::permissions(folder.path() / "nur.txt", std::filesystem::perms::owner_read);
   struct Case {
     const char* name;
     Access access;
@@ -151,28 +151,28 @@ TEST_F(FilesTest, AFullDeviceIsAFullDisk) {
 }
 
 TEST_F(FilesTest, DeletesRenamesAndMakesDirectories) {
-  make_file("weg.txt");
-  make_file("nur.txt");
-  make_file("ziel.txt", "Ziel");
-  make_file("quelle.txt", "Quelle");
-  std::filesystem::permissions(root_ / "nur.txt", std::filesystem::perms::owner_read);
-  std::filesystem::create_directory(root_ / "ordner");
+  folder.write("weg.txt");
+  folder.write("nur.txt");
+  folder.write("ziel.txt", "Ziel");
+  folder.write("quelle.txt", "Quelle");
+  std::filesystem::permissions(folder.path() / "nur.txt", std::filesystem::perms::owner_read);
+  std::filesystem::create_directory(folder.path() / "ordner");
 
   EXPECT_EQ(delete_file(resolved("weg.txt")), Error::none);
-  EXPECT_FALSE(std::filesystem::exists(root_ / "weg.txt"));
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "weg.txt"));
   EXPECT_EQ(delete_file(resolved("weg.txt")), Error::file_not_found);
   EXPECT_EQ(delete_file(resolved("fehlt\\weg.txt")), Error::path_not_found);
   EXPECT_EQ(delete_file(resolved("nur.txt")), Error::access_denied);  // read-only, even for root
-  EXPECT_TRUE(std::filesystem::exists(root_ / "nur.txt"));
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / "nur.txt"));
   EXPECT_EQ(delete_file(resolved("ordner")), Error::access_denied);
 
   EXPECT_EQ(rename_file(resolved("quelle.txt"), resolved("ziel.txt")), Error::file_exists);
-  EXPECT_EQ(read_file("ziel.txt"), "Ziel");
+  EXPECT_EQ(folder.read("ziel.txt"), "Ziel");
   EXPECT_EQ(rename_file(resolved("fehlt.txt"), resolved("neu.txt")), Error::file_not_found);
   EXPECT_EQ(rename_file(resolved("x\\fehlt.txt"), resolved("neu.txt")), Error::path_not_found);
   EXPECT_EQ(rename_file(resolved("quelle.txt"), resolved("x\\neu.txt")), Error::path_not_found);
   EXPECT_EQ(rename_file(resolved("quelle.txt"), resolved("ordner\\neu.txt")), Error::none);
-  EXPECT_EQ(read_file("ordner/neu.txt"), "Quelle");
+  EXPECT_EQ(folder.read("ordner/neu.txt"), "Quelle");
 
   EXPECT_EQ(make_directory(resolved("neu")), Error::none);
   EXPECT_EQ(make_directory(resolved("neu")), Error::file_exists);
@@ -183,12 +183,12 @@ TEST_F(FilesTest, DeletesRenamesAndMakesDirectories) {
 }
 
 TEST_F(FilesTest, RenameAcrossDrivesIsRefused) {
-  std::filesystem::create_directory(root_ / "d");
-  make_file("a.txt");
-  ASSERT_EQ(setenv("VERLINO_DRIVE_D", host("d").c_str(), 1), 0);
+  std::filesystem::create_directory(folder.path() / "d");
+  folder.write("a.txt");
+  ASSERT_EQ(setenv("VERLINO_DRIVE_D", folder.file("d").c_str(), 1), 0);
   EXPECT_EQ(rename_file(resolved("a.txt"), resolved("D:\\a.txt")), Error::not_same_device);
   unsetenv("VERLINO_DRIVE_D");
-  EXPECT_TRUE(std::filesystem::exists(root_ / "a.txt"));
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / "a.txt"));
 }
 
 }  // namespace

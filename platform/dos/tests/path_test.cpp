@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos/tests/temp_dir.h"
+#include "platform/dos/tests/dos_folder_test.h"
 
 namespace dos {
 namespace {
 
-using PathTest = testing::TempDir;
+using PathTest = dos_test::DosFolderTest;
 
 struct Resolution {
   std::string name;  // CP437
@@ -21,15 +21,15 @@ struct Resolution {
 };
 
 TEST_F(PathTest, ResolvesNamesAgainstTheWorkingDirectory) {
-  make_file("text1.tmp");
-  make_file("Sub/Inner.txt");
-  make_file(
+  folder.write("text1.tmp");
+  folder.write("Sub/Inner.txt");
+  folder.write(
       "\xc3\x9c"
       "bung.txt");  // "Übung.txt" in UTF-8 on disk
-  make_file("Ab");
-  make_file("aB");
-  make_file("exact");
-  make_file("EXACT");
+  folder.write("Ab");
+  folder.write("aB");
+  folder.write("exact");
+  folder.write("EXACT");
 
   const std::vector<Resolution> cases = {
       {"TEXT1.TMP", "/text1.tmp", "\\TEXT1.TMP"},
@@ -68,13 +68,13 @@ TEST_F(PathTest, ResolvesNamesAgainstTheWorkingDirectory) {
     Path p;
     ASSERT_EQ(resolve(c.name, p), Error::none);
     EXPECT_EQ(p.drive, 'C');
-    EXPECT_EQ(p.host, root_.string() + c.host);
+    EXPECT_EQ(p.host, folder.path().string() + c.host);
     EXPECT_EQ(p.dos, dos_root() + c.dos);
   }
 }
 
 TEST_F(PathTest, AbsoluteNamesStartAtTheHostRoot) {
-  const std::string tail = root_.string().substr(1);  // "tmp/dos-test-..."
+  const std::string tail = folder.path().string().substr(1);  // "tmp/verlino-test-..."
   std::string backslashed = tail;
   for (char& c : backslashed)
     if (c == '/') c = '\\';
@@ -83,10 +83,10 @@ TEST_F(PathTest, AbsoluteNamesStartAtTheHostRoot) {
       {"c:/", "/", "C:\\"},
       {"\\", "/", "C:\\"},
       {"\\..\\..\\.", "/", "C:\\"},
-      {"c:\\" + backslashed + "\\x", root_.string() + "/x", dos_root() + "\\X"},
-      {"/" + tail + "\\y", root_.string() + "/y", dos_root() + "\\Y"},
-      {"C:z", root_.string() + "/z", dos_root() + "\\Z"},
-      {"..\\" + root_.filename().string() + "\\w", root_.string() + "/w", dos_root() + "\\W"},
+      {"c:\\" + backslashed + "\\x", folder.path().string() + "/x", dos_root() + "\\X"},
+      {"/" + tail + "\\y", folder.path().string() + "/y", dos_root() + "\\Y"},
+      {"C:z", folder.path().string() + "/z", dos_root() + "\\Z"},
+      {"..\\" + folder.path().filename().string() + "\\w", folder.path().string() + "/w", dos_root() + "\\W"},
   };
   for (const Resolution& c : cases) {
     SCOPED_TRACE(c.name);
@@ -143,16 +143,16 @@ TEST_F(PathTest, ConvertsNamesToUtf8) {
 }
 
 TEST_F(PathTest, NameWithCharactersCp437LacksIsNotFoundByCase) {
-  make_file(
+  folder.write(
       "\xe2\x82\xac"
       "uro");  // "€uro": DOS sees "?uro", which must not match "xuro"
   Path p;
   ASSERT_EQ(resolve("XURO", p), Error::none);
-  EXPECT_EQ(p.host, host("XURO"));
+  EXPECT_EQ(p.host, folder.file("XURO"));
 }
 
 TEST_F(PathTest, ADeepWorkingDirectoryKeepsWorking) {
-  std::filesystem::path deep = root_;
+  std::filesystem::path deep = folder.path();
   for (int i = 0; i < 20; ++i) deep /= "Verzeichnis" + std::to_string(i);
   std::filesystem::create_directories(deep);
   std::filesystem::current_path(deep);
@@ -168,44 +168,44 @@ TEST_F(PathTest, ADeepWorkingDirectoryKeepsWorking) {
 }
 
 TEST_F(PathTest, ChangesTheDirectoryOfDriveC) {
-  std::filesystem::create_directories(root_ / "Unter");
-  make_file("datei");
+  std::filesystem::create_directories(folder.path() / "Unter");
+  folder.write("datei");
   EXPECT_EQ(change_directory("unter"), Error::none);
-  EXPECT_EQ(std::filesystem::current_path(), root_ / "Unter");
+  EXPECT_EQ(std::filesystem::current_path(), folder.path() / "Unter");
   EXPECT_EQ(
       current_directory('C'), "C:" + [&] {
-        std::string s = (root_ / "Unter").string();
+        std::string s = (folder.path() / "Unter").string();
         for (char& c : s)
           if (c == '/') c = '\\';
         return s;
       }());
   EXPECT_EQ(change_directory(".."), Error::none);
-  EXPECT_EQ(std::filesystem::current_path(), root_);
+  EXPECT_EQ(std::filesystem::current_path(), folder.path());
 
   EXPECT_EQ(change_directory("fehlt"), Error::path_not_found);
   EXPECT_EQ(change_directory("datei"), Error::path_not_found);
   EXPECT_EQ(change_directory("Q:\\"), Error::invalid_drive);
-  EXPECT_EQ(std::filesystem::current_path(), root_);
+  EXPECT_EQ(std::filesystem::current_path(), folder.path());
   EXPECT_EQ(current_drive(), 'C');
   EXPECT_EQ(current_directory('C').substr(0, 3), "C:\\");
 }
 
 TEST_F(PathTest, AMappedDriveKeepsItsOwnCurrentDirectory) {
-  std::filesystem::create_directories(root_ / "laufwerk/Sub");
-  ASSERT_EQ(setenv("VERLINO_DRIVE_D", host("laufwerk").c_str(), 1), 0);
+  std::filesystem::create_directories(folder.path() / "laufwerk/Sub");
+  ASSERT_EQ(setenv("VERLINO_DRIVE_D", folder.file("laufwerk").c_str(), 1), 0);
   Path p;
   ASSERT_EQ(resolve("D:datei", p), Error::none);
   EXPECT_EQ(p.drive, 'D');
-  EXPECT_EQ(p.host, host("laufwerk/datei"));
+  EXPECT_EQ(p.host, folder.file("laufwerk/datei"));
   EXPECT_EQ(p.dos, "D:\\DATEI");
 
   EXPECT_EQ(change_directory("d:sub"), Error::none);
   EXPECT_EQ(current_directory('D'), "D:\\Sub");
-  EXPECT_EQ(std::filesystem::current_path(), root_);  // drive C: keeps its directory
+  EXPECT_EQ(std::filesystem::current_path(), folder.path());  // drive C: keeps its directory
   ASSERT_EQ(resolve("D:x", p), Error::none);
-  EXPECT_EQ(p.host, host("laufwerk/Sub/x"));
+  EXPECT_EQ(p.host, folder.file("laufwerk/Sub/x"));
   ASSERT_EQ(resolve("D:..\\..\\y", p), Error::none);  // never above the drive's root
-  EXPECT_EQ(p.host, host("laufwerk/y"));
+  EXPECT_EQ(p.host, folder.file("laufwerk/y"));
   EXPECT_EQ(change_directory("D:\\fehlt"), Error::path_not_found);
 
   ASSERT_EQ(unsetenv("VERLINO_DRIVE_D"), 0);
@@ -213,9 +213,9 @@ TEST_F(PathTest, AMappedDriveKeepsItsOwnCurrentDirectory) {
 }
 
 TEST_F(PathTest, TwoNamesForOneFileAreTheSame) {
-  make_file("eins");
-  std::filesystem::create_hard_link(root_ / "eins", root_ / "zwei");
-  make_file("drei");
+  folder.write("eins");
+  std::filesystem::create_hard_link(folder.path() / "eins", folder.path() / "zwei");
+  folder.write("drei");
   auto path = [](const std::string& name) {
     Path p;
     EXPECT_EQ(resolve(name, p), Error::none);
@@ -233,7 +233,7 @@ TEST_F(PathTest, TwoNamesForOneFileAreTheSame) {
 }
 
 TEST_F(PathTest, TellsAMissingFileFromAMissingPath) {
-  make_file("sub/da");
+  folder.write("sub/da");
   auto missing = [](const std::string& name) {
     Path p;
     EXPECT_EQ(resolve(name, p), Error::none);

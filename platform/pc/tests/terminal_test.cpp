@@ -14,7 +14,7 @@ using pty_test::Options;
 using pty_test::Terminal;
 using test_support::TempFolder;
 
-const std::string kProgram = PC_TEST_PROGRAM;
+const std::string kProgram = PC_PROBE;
 
 Options in_dir(const TempFolder& dir, std::vector<std::string> env = {}) {
   Options o;

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/zanopress/tests/run_program.h"
+#include "tests/support/temp_folder.h"
 
 namespace zanopress {
 namespace {
@@ -20,7 +20,7 @@ TEST(OutputFile, PdfNameBesideTheJobNeverReplacesIt) {
 }
 
 TEST(OutputFile, WritesWholeFilesAndLeavesNoTemporary) {
-  zanopress_test::TempDir dir;
+  test_support::TempFolder dir;
   std::string message;
   dir.write("out.pdf", "old contents that are longer than the new ones");
   ASSERT_TRUE(write_whole_file(dir.file("out.pdf"), "new", message)) << message;

@@ -14,13 +14,16 @@
 
 #include "platform/cp437/cp437.h"
 #include "platform/zanopress/print_time.h"
-#include "platform/zanopress/tests/run_program.h"
 #include "tests/support/private_cups.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_folder.h"
 
 namespace zanopress_test {
 namespace {
 
+using test_support::Outcome;
 using test_support::PrivateCups;
+using test_support::run_program;
 
 const std::string kHeader = std::string(
     "$OEM\r\n"
@@ -46,13 +49,13 @@ std::string pdf_text(const std::string& pdf, const std::vector<std::string>& ext
   argv.insert(argv.end(), extra.begin(), extra.end());
   argv.push_back(pdf);
   argv.push_back("-");
-  const Outcome r = run(argv);
+  const Outcome r = run_program({argv});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   return r.out;
 }
 
 int pdf_pages(const std::string& pdf) {
-  const Outcome r = run({"/usr/bin/pdfinfo", pdf});
+  const Outcome r = run_program({{"/usr/bin/pdfinfo", pdf}});
   const std::size_t at = r.out.find("Pages:");
   return at == std::string::npos ? -1 : std::atoi(r.out.c_str() + at + 6);
 }
@@ -85,18 +88,16 @@ class Zanprint : public testing::Test {
   Outcome zanprint(const std::vector<std::string>& args, std::vector<std::string> env) {
     std::vector<std::string> argv = {ZANPRINT_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
-    RunOptions options;
-    options.cwd = dir.path();
-    options.env = std::move(env);
-    options.unset_env = PrivateCups::unset_env();
-    return run(argv, options);
+    return run_program(
+        {.argv = argv, .env = std::move(env), .unset_env = PrivateCups::unset_env(), .cwd = dir.path()});
   }
   // The environment of a client that finds no server at all.
   std::vector<std::string> no_server_env() const {
-    return {"CUPS_SERVER=" + dir.file("none.sock"), "HOME=" + dir.path(), "CUPS_SERVERROOT=" + dir.path()};
+    return {"CUPS_SERVER=" + dir.file("none.sock"), "HOME=" + dir.path().string(),
+            "CUPS_SERVERROOT=" + dir.path().string()};
   }
 
-  TempDir dir;
+  test_support::TempFolder dir;
 };
 
 TEST_F(Zanprint, PrintsTheMenusJobOnTheDefaultPrinter) {
@@ -260,8 +261,9 @@ TEST_F(Zanprint, ServerThatNeverAnswersIsGivenUpOnInTime) {
   ASSERT_EQ(listen(listener, 8), 0);
   dir.write("text3.tmp", kHeader);
 
-  const Outcome r = zanprint({"text3.tmp"}, {"CUPS_SERVER=" + socket_path, "HOME=" + dir.path(),
-                                             "CUPS_SERVERROOT=" + dir.path(), "ZANOPRESS_TIMEOUT=1"});
+  const Outcome r =
+      zanprint({"text3.tmp"}, {"CUPS_SERVER=" + socket_path, "HOME=" + dir.path().string(),
+                               "CUPS_SERVERROOT=" + dir.path().string(), "ZANOPRESS_TIMEOUT=1"});
   close(listener);
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out,

@@ -6,8 +6,9 @@
 #include <string>
 #include <thread>
 
-#include "platform/zanopress/tests/run_program.h"
 #include "tests/pty/pty_terminal.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_folder.h"
 
 namespace zanopress_test {
 namespace {
@@ -38,7 +39,7 @@ std::string two_page_job() {
 }
 
 TEST(Zanview, PagesThroughTheJobAsItPrintsAndLeavesTheTerminalAsFound) {
-  TempDir dir;
+  test_support::TempFolder dir;
   dir.write("job.txt", two_page_job());
   std::string modes_before;
   {
@@ -103,7 +104,7 @@ TEST(Zanview, PagesThroughTheJobAsItPrintsAndLeavesTheTerminalAsFound) {
 }
 
 TEST(Zanview, MissingFileIsOneGermanLineInUtf8) {
-  TempDir dir;
+  test_support::TempFolder dir;
   pty_test::Options options;
   options.cwd = dir.path();
   Terminal t({ZANVIEW_PATH, "M\xc3\xa4rz.txt"}, options);
@@ -113,7 +114,7 @@ TEST(Zanview, MissingFileIsOneGermanLineInUtf8) {
 }
 
 TEST(Zanview, ErrorsAreOneGermanLineAndAnExitCode) {
-  TempDir dir;
+  test_support::TempFolder dir;
   dir.write("job.txt", "$OEM\r\nHallo\r\n");
   struct Case {
     std::vector<std::string> args;
@@ -128,9 +129,7 @@ TEST(Zanview, ErrorsAreOneGermanLineAndAnExitCode) {
   for (const Case& c : cases) {
     std::vector<std::string> argv = {ZANVIEW_PATH};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
-    RunOptions options;
-    options.cwd = dir.path();
-    const Outcome r = run(argv, options);
+    const test_support::Outcome r = test_support::run_program({.argv = argv, .cwd = dir.path()});
     EXPECT_EQ(r.exit_code, c.exit_code) << c.err;
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.out, "");

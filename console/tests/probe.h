@@ -1,8 +1,10 @@
-// Runs the console probe on a real 80 x 25 pseudo-terminal, in a directory of its own.
+// Runs the console probe (console_probe.cpp) on a real 80 x 25 pseudo-terminal, in a
+// directory of its own.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -12,13 +14,17 @@
 #include "tests/pty/pty_terminal.h"
 #include "tests/support/temp_folder.h"
 
-namespace screen_test {
+namespace console_test {
 
 using namespace std::chrono_literals;
 
+// The prompt after a run-time error on the console.
+inline const std::string kPrompt = "Beliebige Taste zum Fortsetzen drücken";
+
 class Probe {
  public:
-  // The probe with these steps.
+  // The probe with these steps. COMSPEC is taken out unless `options.env` gives it, so that
+  // the probe runs the command interpreter built beside it.
   explicit Probe(std::vector<std::string> steps, pty_test::Options options = {}) {
     steps.insert(steps.begin(), CONSOLE_PROBE);
     start(std::move(steps), std::move(options));
@@ -58,10 +64,22 @@ class Probe {
                                                  << term_->dump();
   }
 
+  // The end after a run-time error: the report, the prompt, a key, exit code 0.
+  void expect_error_end(const std::string& message) {
+    EXPECT_TRUE(term_->wait_for_text(message)) << term_->dump();
+    EXPECT_TRUE(term_->wait_for_text(kPrompt)) << term_->dump();
+    term_->settle(400ms);  // keys within the prompt's first moment do not answer it
+    term_->send("k");
+    EXPECT_EQ(finish(), 0) << term_->dump();
+  }
+
  private:
   Probe() = default;
 
   void start(std::vector<std::string> argv, pty_test::Options options) {
+    const bool comspec_given = std::any_of(options.env.begin(), options.env.end(),
+                                           [](const std::string& e) { return e.starts_with("COMSPEC="); });
+    if (!comspec_given) options.unset_env.push_back("COMSPEC");
     options.cwd = folder_.path().string();
     options.env.push_back("PROBE_RESULTS=" + (folder_ / "results").string());
     options.env.push_back(std::string("PROBE=") + CONSOLE_PROBE);
@@ -78,4 +96,4 @@ inline std::string trimmed(std::string row) {
   return row;
 }
 
-}  // namespace screen_test
+}  // namespace console_test

@@ -1,18 +1,18 @@
 // A small program on the PC screen for the terminal tests: it draws, reads keys and waits
 // as the console does, and shows on its screen what it saw.
 //
-//   pc_test_program draw     coloured cells and glyphs, and its process id; shows each key;
-//                            q ends
-//   pc_test_program start    shows where the cursor stood at the start; q ends
-//   pc_test_program cells    a few cells over what the terminal shows, nothing cleared; q ends
-//   pc_test_program scroll TOP BOTTOM  X on row 3, column 10, then rows TOP..BOTTOM scroll
-//                            up by one, then Y where the cursor stood at the start; q ends
-//   pc_test_program wait MS [read] [first]  a timed wait (0: none); shows whether a key ended
-//                            it and, with "read", the key that the next poll reads; then
-//                            ends. With "first", a key is read before the wait
-//   pc_test_program report   teletype output at the bottom row, then ends
-//   pc_test_program child    steps aside for `sh -c "$PC_TEST_CHILD"`, takes back, shows the
-//                            cursor it found; q ends
+//   pc_probe draw     coloured cells and glyphs, and its process id; shows each key;
+//                     q ends
+//   pc_probe start    shows where the cursor stood at the start; q ends
+//   pc_probe cells    a few cells over what the terminal shows, nothing cleared; q ends
+//   pc_probe scroll TOP BOTTOM  X on row 3, column 10, then rows TOP..BOTTOM scroll
+//                     up by one, then Y where the cursor stood at the start; q ends
+//   pc_probe wait MS [read] [first]  a timed wait (0: none); shows whether a key ended
+//                     it and, with "read", the key that the next poll reads; then
+//                     ends. With "first", a key is read before the wait
+//   pc_probe report   teletype output at the bottom row, then ends
+//   pc_probe child    steps aside for `sh -c "$PC_TEST_CHILD"`, takes back, shows the
+//                     cursor it found; q ends
 #include <sys/wait.h>
 #include <unistd.h>
 

@@ -1,0 +1,66 @@
+#include "tests/support/temp_folder.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <system_error>
+
+namespace test_support {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const fs::path& file, const std::string& bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  out.close();
+  if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+TempFolder::TempFolder() {
+  std::string pattern = (fs::temp_directory_path() / "verlino-test-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::system_error(errno, std::generic_category(), "mkdtemp");
+  path_ = fs::canonical(pattern);
+}
+
+TempFolder::~TempFolder() {
+  // Each folder is made readable and writable again before it is entered.
+  std::error_code ignored;
+  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+  for (fs::recursive_directory_iterator it(path_, ignored), end; it != end; it.increment(ignored)) {
+    if (it->is_directory(ignored) && !it->is_symlink(ignored))
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+  }
+  fs::remove_all(path_, ignored);
+}
+
+void TempFolder::write(const std::string& relative, const std::string& bytes) const {
+  const fs::path file = path_ / relative;
+  fs::create_directories(file.parent_path());
+  write_file(file, bytes);
+}
+
+std::vector<std::string> TempFolder::names() const {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(path_)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void TempFolderTest::SetUp() {
+  old_cwd_ = fs::current_path();
+  fs::current_path(folder.path());
+}
+
+void TempFolderTest::TearDown() {
+  fs::current_path(old_cwd_);
+}
+
+}  // namespace test_support
