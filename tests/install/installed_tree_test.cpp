@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/zanopress/tests/run_program.h"
 #include "tests/install/tree_session.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -16,8 +16,10 @@ namespace fs = std::filesystem;
 TEST(InstalledTree, MovedToAnotherFolderItWorksFromAnEmptyFolder) {
   test_support::TempFolder folder;
   const auto installed =
-      zanopress_test::run({CMAKE_COMMAND, "--install", BUILD_DIR, "--prefix", "/opt/verlino"},
-                          {.cwd = "", .env = {"DESTDIR=" + (folder / "stage").string()}, .unset_env = {}});
+      test_support::run_program({.argv = {CMAKE_COMMAND, "--install", BUILD_DIR, "--prefix", "/opt/verlino"},
+                                 .cwd = "",
+                                 .env = {"DESTDIR=" + (folder / "stage").string()},
+                                 .unset_env = {}});
   ASSERT_EQ(installed.exit_code, 0) << installed.out << installed.err;
   ASSERT_FALSE(fs::exists("/opt/verlino/bin/verlino")) << "DESTDIR was not honoured";
   const fs::path staged = folder / "stage" / "opt" / "verlino";

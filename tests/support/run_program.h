@@ -15,12 +15,12 @@ namespace test_support {
 struct Program {
   // argv[0] is the program: a path, or a name looked up on this process's PATH.
   std::vector<std::string> argv{};
+  std::string cwd{};  // empty: this process's own
   // The program gets this process's environment, less `unset_env` (names; "CUPS_*" takes out
   // every name that begins with CUPS_), then with `env` (NAME=VALUE) put in, each replacing an
   // entry of its name.
   std::vector<std::string> env{};
   std::vector<std::string> unset_env{};
-  std::string cwd{};                   // empty: this process's own
   std::optional<std::string> input{};  // standard input's bytes, as a file; none: /dev/null
   std::chrono::milliseconds timeout = std::chrono::seconds(30);
 };

@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/zanopress/tests/run_program.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
-using zanopress_test::run;
+using test_support::run_program;
 
 struct Case {
   const char* program;
@@ -45,10 +46,11 @@ TEST(About, HelpAndVersionAnswerInGermanAndDoNothingElse) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.program) + " " + c.option);
-    zanopress_test::TempDir folder;
-    const auto answer =
-        run({c.path, c.option},
-            {.cwd = folder.path(), .env = {"HOME=" + folder.path()}, .unset_env = {"DISPLAY"}});
+    test_support::TempFolder folder;
+    const auto answer = run_program({.argv = {c.path, c.option},
+                                     .cwd = folder.path(),
+                                     .env = {"HOME=" + folder.path().string()},
+                                     .unset_env = {"DISPLAY"}});
     EXPECT_EQ(answer.exit_code, 0) << answer.err;
     EXPECT_TRUE(answer.out.starts_with(c.starts)) << answer.out;
     for (const std::string& text : c.has)
@@ -61,16 +63,16 @@ TEST(About, HelpAndVersionAnswerInGermanAndDoNothingElse) {
 
 // Only the option alone is answered: anything else keeps its old meaning.
 TEST(About, OtherArgumentsKeepTheirMeaning) {
-  zanopress_test::TempDir folder;
-  const auto two = run({ZANVIEW_PATH, "--help", "x"}, {.cwd = folder.path(), .env = {}, .unset_env = {}});
+  test_support::TempFolder folder;
+  const auto two = run_program({.argv = {ZANVIEW_PATH, "--help", "x"}, .cwd = folder.path()});
   EXPECT_EQ(two.exit_code, 2) << "zanview takes one file: " << two.out << two.err;
   EXPECT_EQ(two.out, "");
   const auto missing =
-      run({ZANPRINT_PATH, "--pdf", "aus.pdf", "--help"}, {.cwd = folder.path(), .env = {}, .unset_env = {}});
+      run_program({.argv = {ZANPRINT_PATH, "--pdf", "aus.pdf", "--help"}, .cwd = folder.path()});
   EXPECT_EQ(missing.exit_code, 1) << missing.out << missing.err;
   EXPECT_NE(missing.err.find("--help nicht gefunden"), std::string::npos) << missing.err;
   const auto mutari =
-      run({MUTARI_PATH, "--hilfe"}, {.cwd = folder.path(), .env = {}, .unset_env = {"DISPLAY"}});
+      run_program({.argv = {MUTARI_PATH, "--hilfe"}, .cwd = folder.path(), .unset_env = {"DISPLAY"}});
   EXPECT_EQ(mutari.exit_code, 1) << "mutari ignores its arguments and needs a display";
   EXPECT_NE(mutari.err.find("Keine grafische Anzeige"), std::string::npos) << mutari.err;
 }

@@ -18,8 +18,8 @@ Result spawn(const fs::path& cwd, const std::vector<std::string>& args, const st
   const char* path = std::getenv("PATH");
   test_support::Program program{
       .argv = {COMMAND_COM},
-      .env = {"TZ=UTC", std::string{"PATH="} + PROGRAM_FOLDER + ":" + (path ? path : "/usr/bin:/bin")},
       .cwd = cwd,
+      .env = {"TZ=UTC", std::string{"PATH="} + PROGRAM_FOLDER + ":" + (path ? path : "/usr/bin:/bin")},
       .input = input};
   program.argv.insert(program.argv.end(), args.begin(), args.end());
   return test_support::run_program(program);

@@ -6,14 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "platform/zanopress/tests/run_program.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_folder.h"
 
 namespace zanopress_test {
 namespace {
 
+using test_support::Outcome;
+using test_support::run_program;
+
 // What zanprint printed into a PDF, as text.
 std::string pdf_text(const std::string& pdf) {
-  const Outcome r = run({"/usr/bin/pdftotext", pdf, "-"});
+  const Outcome r = run_program({.argv = {"/usr/bin/pdftotext", pdf, "-"}});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   return r.out;
 }
@@ -36,15 +40,14 @@ TEST(JobSearch, NamesAreFoundAsDosFindsThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TempDir dir;
+    test_support::TempFolder dir;
     for (const std::string& file : c.files) {
       std::filesystem::create_directories(std::filesystem::path(dir.file(file)).parent_path());
       dir.write(file, "$OEM\r\nInhalt von " + file + "\r\n");
     }
     std::string named = c.named;
-    if (named.starts_with("DIR/")) named = dir.path() + named.substr(3);
-    const Outcome r =
-        run({ZANPRINT_PATH, "--pdf", "aus.pdf", named}, {.cwd = dir.path(), .env = {}, .unset_env = {}});
+    if (named.starts_with("DIR/")) named = dir.path().string() + named.substr(3);
+    const Outcome r = run_program({.argv = {ZANPRINT_PATH, "--pdf", "aus.pdf", named}, .cwd = dir.path()});
     if (c.printed == nullptr) {
       EXPECT_EQ(r.exit_code, 1);
       EXPECT_EQ(r.err, "zanprint: Datei " + named + " nicht gefunden.\r\n");
@@ -60,19 +63,22 @@ TEST(JobSearch, NamesAreFoundAsDosFindsThem) {
 // The manual, named without a folder where none lies, comes from verlino's shared folder;
 // printed without a printer, its PDF lands in the current folder, not in the system's.
 TEST(JobSearch, TheManualFromAnyFolderAndItsPdfInTheCurrentOne) {
-  TempDir dir;
-  const std::vector<std::string> no_server = {"CUPS_SERVER=" + dir.file("none.sock"), "HOME=" + dir.path(),
-                                              "CUPS_SERVERROOT=" + dir.path()};
-  const Outcome r = run({ZANPRINT_PATH, "ANLEIT.TXT"},
-                        {.cwd = dir.path(), .env = no_server, .unset_env = {"LPDEST", "PRINTER"}});
+  test_support::TempFolder dir;
+  const std::vector<std::string> no_server = {"CUPS_SERVER=" + dir.file("none.sock"),
+                                              "HOME=" + dir.path().string(),
+                                              "CUPS_SERVERROOT=" + dir.path().string()};
+  const Outcome r = run_program({.argv = {ZANPRINT_PATH, "ANLEIT.TXT"},
+                                 .cwd = dir.path(),
+                                 .env = no_server,
+                                 .unset_env = {"LPDEST", "PRINTER"}});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.out.find("die Druckausgabe steht in anleit.pdf"), std::string::npos) << r.out;
   EXPECT_NE(pdf_text(dir.file("anleit.pdf")).find("Das Drucksystem"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(ANLEIT_PATH).parent_path() / "anleit.pdf"));
 
   // A name with a folder means that folder.
-  const Outcome in_folder = run({ZANPRINT_PATH, "--pdf", "aus.pdf", "./anleit.txt"},
-                                {.cwd = dir.path(), .env = {}, .unset_env = {}});
+  const Outcome in_folder =
+      run_program({.argv = {ZANPRINT_PATH, "--pdf", "aus.pdf", "./anleit.txt"}, .cwd = dir.path()});
   EXPECT_EQ(in_folder.exit_code, 1);
   EXPECT_EQ(in_folder.err, "zanprint: Datei ./anleit.txt nicht gefunden.\r\n");
 }

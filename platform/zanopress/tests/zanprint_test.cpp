@@ -89,7 +89,7 @@ class Zanprint : public testing::Test {
     std::vector<std::string> argv = {ZANPRINT_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
     return run_program(
-        {.argv = argv, .env = std::move(env), .unset_env = PrivateCups::unset_env(), .cwd = dir.path()});
+        {.argv = argv, .cwd = dir.path(), .env = std::move(env), .unset_env = PrivateCups::unset_env()});
   }
   // The environment of a client that finds no server at all.
   std::vector<std::string> no_server_env() const {
