@@ -22,11 +22,7 @@ constexpr std::string_view kUsage =
     "Tasten: 1 Pfad ändern, 2 Drucker einrichten (mutari), 3 Druckvorschau (zanview),\n"
     "Eingabe drucken (zanprint), F1/F2 Anleitung anzeigen/drucken, Esc beenden.\n"
     "\n"
-    "  --help     diese Hilfe zeigen\n"
-    "  --version  die Version zeigen\n"
-    "\n"
-    "Einstellungen: COMSPEC, VERLINO_DRIVE_X, VERLINO_ESC_DELAY_MS; mehr in der\n"
-    "Handbuchseite: man verlino\n";
+    "Einstellungen: COMSPEC, VERLINO_DRIVE_X, VERLINO_ESC_DELAY_MS.\n";
 
 }  // namespace
 

@@ -15,7 +15,8 @@ bool answered(int argc, char** argv, std::string_view program, std::string_view 
   const std::string_view option = argv[1];
   std::string text;
   if (option == "--help") {
-    text = usage;
+    text = std::string{usage} + "\n  --help     diese Hilfe zeigen\n  --version  die Version zeigen\n\n" +
+           "Mehr in der Handbuchseite: man " + std::string{program} + "\n";
   } else if (option == "--version") {
     text = std::string{program} + " Version " + std::string{version()} + "\n" + std::string{summary} + "\n";
   } else {

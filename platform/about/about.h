@@ -10,7 +10,8 @@ namespace about {
 std::string_view version();
 
 // When the only argument is "--help" or "--version": writes `usage` (UTF-8, whole lines)
-// or "PROGRAM Version VERSION" with `summary` (what the program is, one line) on standard output
+// followed by these two options and the manual page to read, or "PROGRAM Version VERSION"
+// with `summary` (what the program is, one line) on standard output
 // and returns true; the caller ends with exit code 0. Any other arguments: false, nothing
 // written.
 bool answered(int argc, char** argv, std::string_view program, std::string_view summary,

@@ -115,11 +115,7 @@ constexpr std::string_view kUsage =
     "ihr PDF kommt dann in den aktuellen Ordner.\n"
     "\n"
     "  --pdf AUSGABE  die Druckausgabe als PDF nach AUSGABE schreiben, nichts drucken\n"
-    "  --check        Exit-Code 0, wenn ein Standarddrucker erreichbar ist, sonst 1\n"
-    "  --help         diese Hilfe zeigen\n"
-    "  --version      die Version zeigen\n"
-    "\n"
-    "Mehr in der Handbuchseite: man zanprint\n";
+    "  --check        Exit-Code 0, wenn ein Standarddrucker erreichbar ist, sonst 1\n";
 
 int usage() {
   return fail("Aufruf: zanprint DATEI | zanprint --pdf AUSGABE DATEI | zanprint --check"_cp437) + 1;

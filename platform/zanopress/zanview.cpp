@@ -35,12 +35,7 @@ constexpr std::string_view kUsage =
     "\n"
     "DATEI wird wie unter DOS ohne Rücksicht auf Groß- und Kleinschreibung gefunden\n"
     "(TEXT3.TMP findet text3.tmp). Ein Name ohne Ordner, der im aktuellen Ordner fehlt,\n"
-    "wird unter share/verlino der Installation gesucht: dort liegt die Anleitung anleit.txt.\n"
-    "\n"
-    "  --help     diese Hilfe zeigen\n"
-    "  --version  die Version zeigen\n"
-    "\n"
-    "Mehr in der Handbuchseite: man zanview\n";
+    "wird unter share/verlino der Installation gesucht: dort liegt die Anleitung anleit.txt.\n";
 
 }  // namespace
 

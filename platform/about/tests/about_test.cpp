@@ -53,6 +53,12 @@ TEST(About, HelpAndVersionAnswerInGermanAndDoNothingElse) {
                                      .unset_env = {"DISPLAY"}});
     EXPECT_EQ(answer.exit_code, 0) << answer.err;
     EXPECT_TRUE(answer.out.starts_with(c.starts)) << answer.out;
+    if (std::string(c.option) == "--help") {
+      EXPECT_TRUE(answer.out.ends_with(
+          std::string("\n  --help     diese Hilfe zeigen\n  --version  die Version zeigen\n\n") +
+          "Mehr in der Handbuchseite: man " + c.program + "\n"))
+          << answer.out;
+    }
     for (const std::string& text : c.has)
       EXPECT_NE(answer.out.find(text), std::string::npos) << text << " in\n" << answer.out;
     EXPECT_EQ(answer.out.find('\x1b'), std::string::npos) << "no terminal control: " << answer.out;
