@@ -3,6 +3,21 @@
 # shared libraries that the programs link.
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright DESTINATION share/doc/verlino)
 
+# The changelog, gzipped as Debian keeps it; its newest entry must be this version.
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/changelog changelog_top LIMIT_COUNT 1)
+if(NOT changelog_top MATCHES "^verlino \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "packaging/changelog begins with \"${changelog_top}\", not with version ${PROJECT_VERSION}")
+endif()
+set(changelog_gz ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
+add_custom_command(
+  OUTPUT ${changelog_gz}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/packaging
+  COMMAND gzip -9 -n -c ${CMAKE_CURRENT_LIST_DIR}/changelog > ${changelog_gz}
+  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/changelog
+  COMMENT "Building the package's changelog.gz")
+add_custom_target(package_changelog ALL DEPENDS ${changelog_gz})
+install(FILES ${changelog_gz} DESTINATION share/doc/verlino)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME verlino)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -25,8 +40,8 @@ directory listing of a chosen path through its print system: the previewer
 zanview and the print program zanprint (PDF, CUPS). mutari is its printer-setup
 dialog.
 
-verlino ist ein Menü im Textmodus im Stil von DOS (80 x 25 Zeichen), das das
-Inhaltsverzeichnis eines Pfades über sein Drucksystem ausdruckt: die
+verlino ist ein Menü im Textmodus im Stil von DOS (80 x 25 Zeichen). Es
+druckt das Inhaltsverzeichnis eines Pfades über sein Drucksystem aus: die
 Druckvorschau zanview und das Druckprogramm zanprint (PDF, CUPS). mutari ist
 sein Dialog zur Druckereinrichtung.")
 include(CPack)

@@ -23,6 +23,7 @@ const std::set<std::string>& installed_files() {
       "share/man/man1/zanprint.1.gz",
       "share/man/man1/mutari.1.gz",
       "share/doc/verlino/copyright",
+      "share/doc/verlino/changelog.gz",
   };
   return files;
 }
