@@ -15,6 +15,8 @@ packages=(
   cups-daemon cups-client cups-core-drivers poppler-utils
   # mutari: FLTK and its GUI tests under Xvfb
   libfltk1.3-dev xvfb x11-utils xdotool imagemagick
+  # a window manager for the placement test of mutari's dialog
+  openbox
   # benchmark peers
   enscript ghostscript
   # the manual pages and their check, the Debian package (CPack: strip, file, dpkg-shlibdeps)

@@ -1,7 +1,7 @@
 // The printers of this system: the CUPS destinations, in the order libcups lists them.
 //
-// Every request goes over one connection of our own with a time limit, so that a server
-// that accepts and never answers makes the program give up instead of hanging.
+// Every request goes over the one platform/cups connection, each with its deadline, so that
+// a server that never answers or trickles its answer makes the program give up in time.
 //
 // The printer object and the print-setup dialog both ask for the list, the default and the
 // default printer's paper within a moment of each other. Each answer costs the server a
@@ -17,13 +17,11 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/cups/connection.h"
 #include "platform/win/printer_source.h"
 
 namespace win {
 namespace {
-
-constexpr int kConnectMilliseconds = 5000;
-constexpr double kAnswerSeconds = 5.0;
 
 struct DestsDeleter {
   int count;
@@ -74,10 +72,6 @@ std::string source_label(const std::string& keyword) {
 
 class CupsPrinterSource final : public PrinterSource {
  public:
-  ~CupsPrinterSource() override {
-    if (http_) httpClose(http_);
-  }
-
   std::vector<InstalledPrinter> printers() override { return listed().printers; }
 
   std::optional<std::string> default_entry() override { return listed().default_entry; }
@@ -113,7 +107,8 @@ class CupsPrinterSource final : public PrinterSource {
     if (listing_ && listing_->key == key) return *listing_;
     listing_ = std::make_unique<Listing>();
     listing_->key = key;
-    http_t* http = connection();
+    cups::Exchange exchange(connection_);
+    http_t* http = exchange.http();
     if (!http) return *listing_;
     cups_dest_t* dests = nullptr;
     // The list marks the user's default as libcups finds it: LPDEST, PRINTER, the user's
@@ -131,7 +126,8 @@ class CupsPrinterSource final : public PrinterSource {
   }
 
   std::optional<PaperChoices> ask_paper(const Listing& listing, const std::string& device) {
-    http_t* http = connection();
+    cups::Exchange exchange(connection_);
+    http_t* http = exchange.http();
     if (!http) return std::nullopt;
     cups_dest_t* asked = nullptr;
     for (int i = 0; i < listing.dests.get_deleter().count && !asked; ++i) {
@@ -164,23 +160,7 @@ class CupsPrinterSource final : public PrinterSource {
     return choices;
   }
 
-  // One connection for the run, made anew when the server named by the environment changes.
-  http_t* connection() {
-    if (http_ && server_ != cupsServer()) {
-      httpClose(http_);
-      http_ = nullptr;
-    }
-    if (!http_) {
-      server_ = cupsServer();
-      http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                           kConnectMilliseconds, nullptr);
-      if (http_) httpSetTimeout(http_, kAnswerSeconds, nullptr, nullptr);
-    }
-    return http_;
-  }
-
-  http_t* http_ = nullptr;
-  std::string server_;
+  cups::Connection connection_;
   std::unique_ptr<Listing> listing_;
 };
 

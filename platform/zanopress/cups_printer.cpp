@@ -4,97 +4,127 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
-#include "platform/cp437/cp437.h"
 #include "platform/host/names.h"
 
 namespace zanopress {
 
+using host::shown_name;
+
 struct DefaultPrinter::State {
-  std::chrono::seconds timeout;
-  http_t* http = nullptr;
+  ~State() {
+    if (dest) cupsFreeDests(1, dest);
+  }
+  cups::Connection connection;
   cups_dest_t* dest = nullptr;
-  bool timed_out = false;
 };
 
 namespace {
 
-// Called by libcups when a wait on the connection runs past the bound: give up, and shut
-// the connection, so that libcups's further tries on it fail at once instead of waiting
-// out the bound again each.
-int give_up(http_t* http, void* data) {
-  *static_cast<bool*>(data) = true;
-  httpShutdown(http);
-  return 0;
+// Polling a job starts quick, for the small job on an idle printer, and slows down to this.
+constexpr std::chrono::milliseconds kFirstPoll{20};
+constexpr std::chrono::milliseconds kSlowestPoll{250};
+
+// A request about the destination's printer, asked as this user.
+ipp_t* printer_request(ipp_op_t operation, const cups_dest_t& dest, std::vector<const char*> wanted) {
+  ipp_t* request = ippNewRequest(operation);
+  const char* uri = cupsGetOption("printer-uri-supported", dest.num_options, dest.options);
+  char assembled[1024];
+  if (!uri) {
+    httpAssembleURIf(HTTP_URI_CODING_ALL, assembled, sizeof assembled, "ipp", nullptr, "localhost", 0,
+                     "/printers/%s", dest.name);
+    uri = assembled;
+  }
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                static_cast<int>(wanted.size()), nullptr, wanted.data());
+  return request;
+}
+
+std::vector<std::string> keywords(ipp_t* response, const char* name) {
+  std::vector<std::string> values;
+  if (ipp_attribute_t* attribute = ippFindAttribute(response, name, IPP_TAG_ZERO)) {
+    for (int i = 0; i < ippGetCount(attribute); ++i)
+      if (const char* value = ippGetString(attribute, i, nullptr)) values.emplace_back(value);
+  }
+  return values;
+}
+
+bool holds(const std::vector<std::string>& reasons, std::string_view reason) {
+  return std::find(reasons.begin(), reasons.end(), reason) != reasons.end();
 }
 
 }  // namespace
 
-std::chrono::seconds print_server_timeout() {
-  if (const char* value = std::getenv("ZANOPRESS_TIMEOUT")) {
-    char* end = nullptr;
-    const long seconds = std::strtol(value, &end, 10);
-    if (end != value && *end == '\0' && seconds >= 1 && seconds <= 600) return std::chrono::seconds(seconds);
-  }
-  return kDefaultTimeout;
-}
+DefaultPrinter::DefaultPrinter() : state_(std::make_unique<State>()) {}
 
-DefaultPrinter::DefaultPrinter(std::chrono::seconds timeout) : state_(new State{timeout}) {}
+DefaultPrinter::~DefaultPrinter() = default;
 
-DefaultPrinter::~DefaultPrinter() {
-  if (state_->dest) cupsFreeDests(1, state_->dest);
-  if (state_->http) httpClose(state_->http);
-  delete state_;
-}
+bool DefaultPrinter::find() {
+  cups::Exchange exchange(state_->connection);
+  const std::string server = state_->connection.server();
+  const auto failed = [&](const std::string& why) {
+    why_not_ = shown_name(why);
+    return false;
+  };
+  http_t* http = exchange.http();
+  if (!http) return failed(cups::fault_text(exchange.fault(), server));
 
-DefaultPrinter::Reach DefaultPrinter::find() {
-  server_ = cupsServer();
-  const int msec = static_cast<int>(std::chrono::milliseconds(state_->timeout).count());
-  state_->http =
-      httpConnect2(server_.c_str(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, msec, nullptr);
-  if (!state_->http) return Reach::no_server;
-  // libcups waits twice on a silent connection before it asks the callback: up to a second
-  // for the response to begin, then the time set here for its first line. Together they
-  // keep to the bound.
-  const double bound = static_cast<double>(state_->timeout.count());
-  httpSetTimeout(state_->http, std::max(bound - 1, bound / 2), give_up, &state_->timed_out);
-
-  state_->dest = cupsGetNamedDest(state_->http, nullptr, nullptr);
-  if (state_->dest) {
-    name_ = state_->dest->name;
-    return Reach::ok;
-  }
-  if (state_->timed_out) return Reach::no_answer;
-  if (cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE) return Reach::no_server;
-  // A name from the environment that the server does not know.
-  for (const char* variable : {"LPDEST", "PRINTER"}) {
-    const char* value = std::getenv(variable);
-    if (value && *value && std::string_view(value) != "lp") {
-      name_ = value;
-      return Reach::unknown_printer;
+  state_->dest = cupsGetNamedDest(http, nullptr, nullptr);
+  if (!state_->dest) {
+    const cups::Fault fault = exchange.fault();
+    if (fault != cups::Fault::none) return failed(cups::fault_text(fault, server));
+    // A name from the environment that the server does not know.
+    for (const char* variable : {"LPDEST", "PRINTER"}) {
+      const char* value = std::getenv(variable);
+      if (value && *value && std::string_view(value) != "lp") {
+        name_ = value;
+        return failed("Den Drucker " + name_ + " gibt es nicht");
+      }
     }
+    return failed("Kein Standarddrucker eingerichtet");
   }
-  return Reach::no_default;
+  name_ = state_->dest->name;
+
+  ipp_t* answer = cupsDoRequest(
+      http, printer_request(IPP_OP_GET_PRINTER_ATTRIBUTES, *state_->dest, {"media-default"}), "/");
+  if (!answer) {
+    const cups::Fault fault = exchange.fault();
+    if (fault != cups::Fault::none) return failed(cups::fault_text(fault, server));
+  }
+  for (const std::string& media : keywords(answer, "media-default")) {
+    if (const auto paper = cups::paper_of(media)) paper_ = *paper;
+  }
+  ippDelete(answer);
+  return true;
 }
 
 int DefaultPrinter::submit(std::string_view pdf, const std::string& title, std::string& message) {
-  http_t* http = state_->http;
+  cups::Exchange exchange(state_->connection);
+  http_t* http = exchange.http();
   const char* name = state_->dest->name;
-  const std::string shown = host::shown_name(name_);
   const auto refused = [&](int job) {
-    const std::string reason = host::shown_name(cupsLastErrorString() ? cupsLastErrorString() : "");
+    const cups::Fault fault = exchange.fault();
+    if (fault != cups::Fault::none) {
+      message = shown_name(cups::fault_text(fault, state_->connection.server()) + "; der Auftrag an " +
+                           name_ + " ist abgebrochen.");
+      return 0;
+    }
+    const std::string reason = cupsLastErrorString() ? cupsLastErrorString() : "";
+    const bool not_accepting = cupsLastError() == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS;
     if (job > 0) cupsCancelJob2(http, name, job, 0);
-    if (state_->timed_out)
-      message = std::string("Der Druckserver antwortet nicht; der Auftrag an "_cp437) + shown +
-                std::string(" ist abgebrochen."_cp437);
-    else if (cupsLastError() == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS)
-      message = std::string("Der Drucker "_cp437) + shown + std::string(" nimmt keine Aufträge an."_cp437);
+    if (not_accepting)
+      message = shown_name("Der Drucker " + name_ + " nimmt keine Aufträge an.");
     else
-      message = std::string("Der Drucker "_cp437) + shown +
-                std::string(" hat den Auftrag abgelehnt ("_cp437) + reason + ").";
+      message = shown_name("Der Drucker " + name_ + " hat den Auftrag abgelehnt (" + reason + ").");
     return 0;
   };
+  if (!http) return refused(0);
 
+  // The destination's options are the queue's defaults with the user's lpoptions over them,
+  // handed on as `lp` hands them on.
   const int job = cupsCreateJob(http, name, title.c_str(), state_->dest->num_options, state_->dest->options);
   if (job == 0) return refused(0);
   if (cupsStartDocument(http, name, job, title.c_str(), CUPS_FORMAT_PDF, 1) != HTTP_STATUS_CONTINUE)
@@ -105,6 +135,62 @@ int DefaultPrinter::submit(std::string_view pdf, const std::string& title, std::
   }
   if (cupsFinishDocument(http, name) != IPP_STATUS_OK) return refused(job);
   return job;
+}
+
+JobResult DefaultPrinter::follow(int job) {
+  cups::Exchange exchange(state_->connection);
+  const std::string number = std::to_string(job);
+  const std::string on = "Druckauftrag " + number + " an Drucker " + name_;
+  const auto result = [](JobEnd end, const std::string& line) { return JobResult{end, shown_name(line)}; };
+
+  for (std::chrono::milliseconds pause = kFirstPoll;; pause = std::min(pause * 2, kSlowestPoll)) {
+    ipp_t* answer = nullptr;
+    if (http_t* http = exchange.http()) {
+      ipp_t* request = printer_request(IPP_OP_GET_JOB_ATTRIBUTES, *state_->dest,
+                                       {"job-state", "job-state-reasons", "job-printer-state-message"});
+      ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
+      answer = cupsDoRequest(http, request, "/");
+    }
+    const cups::Fault fault = exchange.fault();
+    if (fault != cups::Fault::none || !answer || cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
+      ippDelete(answer);
+      if (fault != cups::Fault::none)
+        return result(JobEnd::lost, cups::fault_text(fault, state_->connection.server()) +
+                                        "; ob Druckauftrag " + number +
+                                        " gedruckt wurde, ist nicht bekannt.");
+      return result(JobEnd::lost, on + ": der Druckserver gibt keine Auskunft (" +
+                                      std::string(cupsLastErrorString() ? cupsLastErrorString() : "") + ").");
+    }
+    const int state = ippGetInteger(ippFindAttribute(answer, "job-state", IPP_TAG_ENUM), 0);
+    const std::vector<std::string> reasons = keywords(answer, "job-state-reasons");
+    const std::vector<std::string> said = keywords(answer, "job-printer-state-message");
+    ippDelete(answer);
+
+    switch (state) {
+      case IPP_JSTATE_COMPLETED: return result(JobEnd::printed, on + " gedruckt.");
+      case IPP_JSTATE_CANCELED: return result(JobEnd::cancelled, on + " wurde abgebrochen.");
+      case IPP_JSTATE_ABORTED: {
+        std::string why = said.empty() ? "" : said.front();
+        if (why.empty()) {
+          for (const std::string& reason : reasons) why += (why.empty() ? "" : ", ") + reason;
+        }
+        return result(JobEnd::aborted, on + " ist gescheitert (" + why + ").");
+      }
+      case IPP_JSTATE_STOPPED:
+      case IPP_JSTATE_HELD:
+        return result(JobEnd::held, on + " ist angehalten; er bleibt in der Warteschlange.");
+      default:
+        if (holds(reasons, "printer-stopped"))
+          return result(JobEnd::held, "Der Drucker " + name_ + " ist angehalten; Druckauftrag " + number +
+                                          " bleibt in der Warteschlange.");
+    }
+    if (!exchange.pause(pause)) {
+      const auto seconds =
+          std::chrono::duration_cast<std::chrono::seconds>(state_->connection.bound()).count();
+      return result(JobEnd::waiting, on + " ist nach " + std::to_string(seconds) +
+                                         " s noch nicht gedruckt; er bleibt in der Warteschlange.");
+    }
+  }
 }
 
 }  // namespace zanopress

@@ -1,48 +1,68 @@
-// The default CUPS printer and handing a PDF to it.
+// The default CUPS printer, handing a PDF to it and following the job to its end.
 //
-// The default is what libcups makes of LPDEST, PRINTER (not "lp"), ~/.cups/lpoptions and
-// the server's default, in that order. Every exchange with the server runs on a
-// connection of our own whose waits are bounded (kDefaultTimeout, or ZANOPRESS_TIMEOUT
-// seconds), so that a server that accepts and never answers cannot hang the caller.
+// The default is the one `lp` takes: LPDEST, PRINTER (not "lp"), ~/.cups/lpoptions, then the
+// server's default, on the server that libcups names (a local socket, CUPS_SERVER as a path
+// or host:port, client.conf). Everything is said over one platform/cups connection, so that
+// each step (finding the printer and handing the job over; then following the job) waits at
+// most the connection's bound (ZANOPRESS_TIMEOUT).
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "platform/cups/connection.h"
+#include "platform/cups/paper.h"
+
 namespace zanopress {
 
-inline constexpr std::chrono::seconds kDefaultTimeout{10};
+// How a job handed to the printer ended, as far as zanprint follows it.
+enum class JobEnd {
+  printed,    // done: the printer has it all
+  held,       // it stays queued: the printer is stopped or paused, or the job is held
+  cancelled,  // someone cancelled it
+  aborted,    // the printer or the server gave up on it
+  waiting,    // still queued or printing when the bound ran out; it stays queued
+  lost,       // the connection failed while the job was followed
+};
 
-// The wait bound: ZANOPRESS_TIMEOUT seconds (1-600) when set, kDefaultTimeout otherwise.
-std::chrono::seconds print_server_timeout();
+struct JobResult {
+  JobEnd end;
+  std::string line;  // one German line, CP437, that says how the job ended
+};
 
 class DefaultPrinter {
  public:
-  enum class Reach { ok, no_server, no_answer, no_default, unknown_printer };
-
-  explicit DefaultPrinter(std::chrono::seconds timeout);
+  DefaultPrinter();
   ~DefaultPrinter();
   DefaultPrinter(const DefaultPrinter&) = delete;
   DefaultPrinter& operator=(const DefaultPrinter&) = delete;
 
-  // Connects and finds the default destination.
-  Reach find();
-  // The printer's name (UTF-8) after find() gave ok; the name that was asked for after
-  // unknown_printer.
+  // Finds the default destination and its paper. False when there is none to print on; then
+  // why_not() says why.
+  bool find();
+  // Why find() found no printer, as the start of a German sentence (CP437), such as
+  // "Kein Standarddrucker eingerichtet" or "Der Druckserver S antwortet nicht".
+  const std::string& why_not() const { return why_not_; }
+  // The printer's name (UTF-8) after find().
   const std::string& name() const { return name_; }
-  // The server as libcups names it (a host or a socket path).
-  const std::string& server() const { return server_; }
+  // The sheet of the queue's default media (media-default); A4 when it names no known size.
+  cups::Paper paper() const { return paper_; }
 
-  // Hands `pdf` over as one job titled `title` (UTF-8). Returns the job's number, or 0
-  // with `message` set (one German line, CP437); a job begun and then refused is cancelled.
+  // Hands `pdf` over as one job titled `title` (UTF-8), with the queue's and the user's
+  // defaults (lpoptions) as its options. Returns the job's number, or 0 with `message` set
+  // (one German line, CP437); a job begun and then refused is cancelled.
   int submit(std::string_view pdf, const std::string& title, std::string& message);
+  // Follows job `job` until it ends or the bound runs out.
+  JobResult follow(int job);
 
  private:
   struct State;
-  State* state_;
+  std::unique_ptr<State> state_;
   std::string name_;
-  std::string server_;
+  std::string why_not_;
+  cups::Paper paper_ = cups::kA4;
 };
 
 }  // namespace zanopress

@@ -4,6 +4,7 @@
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -19,6 +20,9 @@ constexpr double kLinePitch = 12.0;
 constexpr double kTop = 42.52;  // 15 mm
 constexpr double kFooterRule = kTop + kRowsPerPage * kLinePitch + 10.0;
 constexpr double kFooterBaseline = kFooterRule + 13.0;
+// The lowest point that the footer's text reaches, and so the bottom margin left on A4.
+constexpr double kBottom = kFooterBaseline + 4.0;
+constexpr double kPointsPerMillimetre = 72.0 / 25.4;
 constexpr char kFontFamily[] = "DejaVu Sans Mono";
 
 struct CairoDeleter {
@@ -100,11 +104,13 @@ class Face {
 
 }  // namespace
 
-bool render_pdf(const std::vector<Page>& pages, std::string_view file_name, const std::string& title,
-                std::string& pdf, std::string& message) {
+bool render_pdf(const std::vector<Page>& pages, const cups::Paper& paper, std::string_view file_name,
+                const std::string& title, std::string& pdf, std::string& message) {
   pdf.clear();
+  const double width = paper.width_mm * kPointsPerMillimetre;
+  const double height = paper.height_mm * kPointsPerMillimetre;
   std::unique_ptr<cairo_surface_t, CairoDeleter> surface(
-      cairo_pdf_surface_create_for_stream(append_to, &pdf, kPageWidth, kPageHeight));
+      cairo_pdf_surface_create_for_stream(append_to, &pdf, width, height));
   cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, title.c_str());
   cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "zanprint");
   std::unique_ptr<cairo_t, CairoDeleter> cr(cairo_create(surface.get()));
@@ -117,6 +123,12 @@ bool render_pdf(const std::vector<Page>& pages, std::string_view file_name, cons
   }
   const double advance = normal.advance();
   const double left = (kPageWidth - kColumns * advance) / 2;
+  // The A4 page drawn on this sheet: its margins kept, shrunk to fit where the sheet is smaller.
+  const double scale = std::min({1.0, (width - 2 * left) / (kColumns * advance),
+                                 (height - kTop - (kPageHeight - kBottom)) / (kBottom - kTop)});
+  cairo_translate(cr.get(), width / 2, kTop);
+  cairo_scale(cr.get(), scale, scale);
+  cairo_translate(cr.get(), -kPageWidth / 2, -kTop);
   // Baselines sit where the font's descent leaves room below them inside their rows.
   const double normal_drop = kLinePitch - 2.6;
   const double large_drop = 2 * kLinePitch - 5.2;

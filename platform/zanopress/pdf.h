@@ -1,4 +1,4 @@
-// zanprint's pages as PDF, drawn with cairo: A4 portrait, DejaVu Sans Mono (it has a glyph
+// zanprint's pages as PDF, drawn with cairo: on A4 portrait, DejaVu Sans Mono (it has a glyph
 // for every CP437 character), 10 pt type on a 12 pt line pitch, so that the 80 columns
 // are 170 mm wide with 20 mm left and right and the 60 rows take 254 mm from 15 mm below
 // the top edge. Large text is the bold face at 20 pt: two columns and two rows for each
@@ -13,14 +13,15 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cups/paper.h"
 #include "platform/zanopress/layout.h"
 
 namespace zanopress {
 
-// Renders all pages. `file_name` (CP437) goes into every footer, `title` (UTF-8) into the
-// document's title. On failure returns false and sets `message` (one German line, CP437).
-bool render_pdf(const std::vector<Page>& pages, std::string_view file_name, const std::string& title,
-                std::string& pdf, std::string& message);
+// Renders all pages on sheets of `paper`. `file_name` (CP437) goes into every footer, `title` (UTF-8) into
+// the document's title. On failure returns false and sets `message` (one German line, CP437).
+bool render_pdf(const std::vector<Page>& pages, const cups::Paper& paper, std::string_view file_name,
+                const std::string& title, std::string& pdf, std::string& message);
 
 // cairo and fontconfig keep their font caches for the life of the process. Releasing them
 // before the end lets a leak checker tell real leaks from those; no cairo drawing may

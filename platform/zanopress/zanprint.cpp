@@ -1,5 +1,5 @@
-// zanprint FILE: prints a job on the default CUPS printer, or, with no printer reachable,
-// writes it as a PDF beside the job.
+// zanprint FILE: prints a job on the default CUPS printer, on its default paper, and follows
+// the job to its end; with no printer reachable it writes the job as a PDF beside it.
 // zanprint --pdf OUT FILE: writes the PDF to OUT and prints nothing.
 // zanprint --check: exit code 0 when a default printer is reachable, 1 when not.
 #include <unistd.h>
@@ -29,31 +29,13 @@ int fail(std::string_view message) {
   return 1;
 }
 
-// Why no printer took the job, as the start of a message line.
-std::string unreachable(const DefaultPrinter& printer, DefaultPrinter::Reach reach) {
-  switch (reach) {
-    case DefaultPrinter::Reach::no_server:
-      return std::string("Kein Druckserver erreichbar ("_cp437) + shown_name(printer.server()) + ")";
-    case DefaultPrinter::Reach::no_answer:
-      return std::string("Der Druckserver "_cp437) + shown_name(printer.server()) +
-             std::string(" antwortet nicht"_cp437);
-    case DefaultPrinter::Reach::unknown_printer:
-      return std::string("Den Drucker "_cp437) + shown_name(printer.name()) +
-             std::string(" gibt es nicht"_cp437);
-    case DefaultPrinter::Reach::no_default:
-    case DefaultPrinter::Reach::ok: break;
-  }
-  return std::string("Kein Standarddrucker eingerichtet"_cp437);
-}
-
 int check() {
-  DefaultPrinter printer(zanopress::print_server_timeout());
-  const auto reach = printer.find();
-  if (reach == DefaultPrinter::Reach::ok) {
+  DefaultPrinter printer;
+  if (printer.find()) {
     host::write_line(STDOUT_FILENO, std::string("Standarddrucker: "_cp437) + shown_name(printer.name()));
     return 0;
   }
-  host::write_line(STDOUT_FILENO, unreachable(printer, reach) + ".");
+  host::write_line(STDOUT_FILENO, printer.why_not() + ".");
   return 1;
 }
 
@@ -63,37 +45,40 @@ std::string title_of(const std::string& job_path) {
   return slash == std::string::npos ? job_path : job_path.substr(slash + 1);
 }
 
-bool make_pdf(const std::string& job_path, std::string& pdf, std::string& message) {
-  std::string job;
-  if (!zanopress::read_job_file(job_path, job, message)) return false;
+// The PDF of the job read from `job_path`, on `paper`.
+bool make_pdf(const std::string& job_path, std::string_view job, const cups::Paper& paper, std::string& pdf,
+              std::string& message) {
   const auto pages = zanopress::lay_out(job, zanopress::print_time_now());
-  return zanopress::render_pdf(pages, shown_name(job_path), title_of(job_path), pdf, message);
+  return zanopress::render_pdf(pages, paper, shown_name(job_path), title_of(job_path), pdf, message);
 }
 
+// Exit code 0 only when the printer printed the job, or when, with no printer to print on,
+// the PDF went beside the job.
 int print(const zanopress::FoundJob& job_file) {
   const std::string& job_path = job_file.path;
-  std::string pdf, message;
-  if (!make_pdf(job_path, pdf, message)) return fail(message);
+  std::string job, pdf, message;
+  // A job that cannot be read is said before the server is asked anything.
+  if (!zanopress::read_job_file(job_path, job, message)) return fail(message);
 
-  DefaultPrinter printer(zanopress::print_server_timeout());
-  const auto reach = printer.find();
-  if (reach == DefaultPrinter::Reach::ok) {
-    const int job = printer.submit(pdf, title_of(job_path), message);
-    if (job == 0) return fail(message);
-    host::write_line(STDOUT_FILENO, std::string("Druckauftrag "_cp437) + std::to_string(job) +
-                                        std::string(" an Drucker "_cp437) + shown_name(printer.name()) +
-                                        std::string(" übergeben."_cp437));
+  DefaultPrinter printer;
+  if (printer.find()) {
+    if (!make_pdf(job_path, job, printer.paper(), pdf, message)) return fail(message);
+    const int job_number = printer.submit(pdf, title_of(job_path), message);
+    if (job_number == 0) return fail(message);
+    const zanopress::JobResult result = printer.follow(job_number);
+    if (result.end != zanopress::JobEnd::printed) return fail(result.line);
+    host::write_line(STDOUT_FILENO, result.line);
     return 0;
   }
 
+  if (!make_pdf(job_path, job, cups::kA4, pdf, message)) return fail(message);
   // The shared folder is the system's, not the user's: the PDF of a job from there goes
   // into the current folder.
   const std::string out =
       zanopress::pdf_name_beside(job_file.in_shared_folder ? title_of(job_path) : job_path);
   if (!zanopress::write_whole_file(out, pdf, message)) return fail(message);
-  host::write_line(STDOUT_FILENO, unreachable(printer, reach) +
-                                      std::string("; die Druckausgabe steht in "_cp437) + shown_name(out) +
-                                      ".");
+  host::write_line(STDOUT_FILENO, printer.why_not() + std::string("; die Druckausgabe steht in "_cp437) +
+                                      shown_name(out) + ".");
   return 0;
 }
 
@@ -104,8 +89,9 @@ constexpr std::string_view kUsage =
     "        zanprint --check\n"
     "        zanprint --help | --version\n"
     "\n"
-    "Druckt den Druckauftrag DATEI auf A4-Seiten auf dem Standarddrucker (CUPS; LPDEST und\n"
-    "PRINTER gelten). Ist kein Drucker erreichbar, schreibt zanprint die Druckausgabe als\n"
+    "Druckt den Druckauftrag DATEI auf dem Standarddrucker (CUPS; LPDEST und PRINTER\n"
+    "gelten) auf dessen Standardpapier und verfolgt den Auftrag, bis er gedruckt ist.\n"
+    "Ist kein Drucker erreichbar, schreibt zanprint die Druckausgabe als\n"
     "PDF neben den Auftrag (text3.tmp ergibt text3.pdf, ist der Name schon vergeben,\n"
     "einen freien wie text3-2.pdf) und nennt die Datei.\n"
     "\n"
@@ -126,8 +112,10 @@ int run(int argc, char** argv) {
   const std::string_view first = argc > 1 ? argv[1] : "";
   if (argc == 2 && first == "--check") return check();
   if (argc == 4 && first == "--pdf") {
-    std::string pdf, message;
-    if (!make_pdf(zanopress::find_job(argv[3]).path, pdf, message) ||
+    const std::string job_path = zanopress::find_job(argv[3]).path;
+    std::string job, pdf, message;
+    if (!zanopress::read_job_file(job_path, job, message) ||
+        !make_pdf(job_path, job, cups::kA4, pdf, message) ||
         !zanopress::write_whole_file(argv[2], pdf, message))
       return fail(message);
     return 0;

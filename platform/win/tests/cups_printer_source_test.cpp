@@ -1,16 +1,16 @@
 // The printers as CUPS has them: a private CUPS server of the test's own.
 #include <cups/cups.h>
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "platform/win/printer_source.h"
+#include "tests/support/fake_print_server.h"
 #include "tests/support/private_cups.h"
 
 namespace {
@@ -75,21 +75,24 @@ TEST(CupsPrinters, WithoutAServerThereAreNoPrintersAndNoDefault) {
   EXPECT_FALSE(win::printer_source().paper_choices("alpha").has_value());
 }
 
-// A server that takes the connection and never answers: the program gives up on it after its
-// time limit instead of hanging, and finds no printers.
-TEST(CupsPrinters, AServerThatNeverAnswersIsGivenUp) {
+// A server that never answers, trickles its answer, closes or answers garbage: the program
+// gives up on it within the bound instead of hanging, and finds no printers.
+TEST(CupsPrinters, AServerThatFailsIsGivenUpOnWithinTheBound) {
+  using Manner = test_support::FakePrintServer::Manner;
   test_support::PrivateCups cups;  // only for a private folder and client settings
   cups.apply_to_this_process();
-  const std::string path = cups.dir() + "/mute.sock";
-  const int mute = socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
-  ASSERT_EQ(bind(mute, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(mute, 4), 0);
-  cupsSetServer(path.c_str());
-  EXPECT_TRUE(win::printer_source().printers().empty());
-  close(mute);
+  setenv("ZANOPRESS_TIMEOUT", "1", 1);
+  for (const Manner manner : {Manner::silent, Manner::trickle, Manner::closes, Manner::garbage}) {
+    // A socket of its own for each, so that no listing of the one before is taken for it.
+    const std::string path = cups.dir() + "/fake" + std::to_string(static_cast<int>(manner)) + ".sock";
+    test_support::FakePrintServer server(path, manner);
+    cupsSetServer(path.c_str());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(win::printer_source().printers().empty()) << static_cast<int>(manner);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500))
+        << "manner " << static_cast<int>(manner);
+  }
+  unsetenv("ZANOPRESS_TIMEOUT");
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 // zanprint as the menu starts it: through a private CUPS server with PDF queues, without
 // a server, and with jobs and printers that fail.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -14,6 +12,7 @@
 
 #include "platform/cp437/cp437.h"
 #include "platform/zanopress/print_time.h"
+#include "tests/support/fake_print_server.h"
 #include "tests/support/private_cups.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
@@ -60,14 +59,14 @@ int pdf_pages(const std::string& pdf) {
   return at == std::string::npos ? -1 : std::atoi(r.out.c_str() + at + 6);
 }
 
-// The number of a job in the message "Druckauftrag N an Drucker NAME übergeben.", or 0
+// The number of a job in the message "Druckauftrag N an Drucker NAME gedruckt.", or 0
 // when the message is not that one for `printer`.
 int job_number(const std::string& message, const std::string& printer) {
   const std::string start = "Druckauftrag ";
   if (!message.starts_with(start)) return 0;
   std::size_t end = start.size();
   while (end < message.size() && std::isdigit(static_cast<unsigned char>(message[end]))) ++end;
-  if (message.substr(end) != " an Drucker " + printer + std::string(" übergeben.\r\n"_cp437)) return 0;
+  if (message.substr(end) != " an Drucker " + printer + " gedruckt.\r\n") return 0;
   return std::atoi(message.c_str() + start.size());
 }
 
@@ -249,26 +248,38 @@ TEST_F(Zanprint, FailuresSayWhatWentWrongAndLeaveNothingBehind) {
   }
 }
 
-TEST_F(Zanprint, ServerThatNeverAnswersIsGivenUpOnInTime) {
-  // A socket that takes connections and never answers them.
-  const std::string socket_path = dir.file("mute.sock");
-  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
-  std::copy(socket_path.begin(), socket_path.end(), address.sun_path);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(listener, 8), 0);
-  dir.write("text3.tmp", kHeader);
-
-  const Outcome r =
-      zanprint({"text3.tmp"}, {"CUPS_SERVER=" + socket_path, "HOME=" + dir.path().string(),
-                               "CUPS_SERVERROOT=" + dir.path().string(), "ZANOPRESS_TIMEOUT=1"});
-  close(listener);
-  EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.out,
-            "Der Druckserver " + socket_path + " antwortet nicht; die Druckausgabe steht in text3.pdf.\r\n");
-  EXPECT_GT(pdf_pages(dir.file("text3.pdf")), 0);
+TEST_F(Zanprint, AServerThatFailsIsNamedForItsFaultAndCostsAtMostTheBound) {
+  // Each misbehaving server stands in for the print server; the PDF goes beside the job.
+  using Manner = test_support::FakePrintServer::Manner;
+  const struct {
+    Manner manner;
+    std::string reason;  // "@" stands for the socket
+  } cases[] = {
+      {Manner::silent, "Der Druckserver @ antwortet nicht"},
+      {Manner::trickle, "Der Druckserver @ antwortet nicht"},
+      {Manner::closes, "Der Druckserver @ hat die Verbindung abgebrochen"},
+      {Manner::garbage, "Unter @ antwortet kein Druckserver (keine IPP-Antwort)"},
+      {Manner::not_ipp, "Unter @ antwortet kein Druckserver (keine IPP-Antwort)"},
+  };
+  constexpr auto kBound = std::chrono::seconds(1);
+  for (const auto& c : cases) {
+    const std::string socket_path = dir.file("fake.sock");
+    std::remove(socket_path.c_str());
+    std::remove(dir.file("text3.pdf").c_str());
+    test_support::FakePrintServer server(socket_path, c.manner);
+    dir.write("text3.tmp", kHeader);
+    const auto start = std::chrono::steady_clock::now();
+    const Outcome r =
+        zanprint({"text3.tmp"}, {"CUPS_SERVER=" + socket_path, "HOME=" + dir.path().string(),
+                                 "CUPS_SERVERROOT=" + dir.path().string(), "ZANOPRESS_TIMEOUT=1"});
+    const auto took = std::chrono::steady_clock::now() - start;
+    std::string reason = c.reason;
+    reason.replace(reason.find('@'), 1, socket_path);
+    EXPECT_EQ(r.exit_code, 0) << reason << ": " << r.err;
+    EXPECT_EQ(r.out, reason + "; die Druckausgabe steht in text3.pdf.\r\n");
+    EXPECT_GT(pdf_pages(dir.file("text3.pdf")), 0) << reason;
+    EXPECT_LT(took, kBound + std::chrono::seconds(1)) << reason;
+  }
 }
 
 TEST_F(Zanprint, CheckTellsWhetherADefaultPrinterIsReachable) {
