@@ -139,7 +139,7 @@ void close_all_at_end() {
 }
 
 void open_input(const dos::Path& path, Channel& ch) {
-  const dos::Error e = dos::open_file(path, dos::Access::read, ch.file);
+  const dos::Error e = dos::open_file(path, dos::Access::read, ch.file, dos::Takes::regular_only);
   switch (e) {
     case dos::Error::none: return;
     case dos::Error::path_not_found: run_error(kPathNotFound);
@@ -153,13 +153,13 @@ void open_input(const dos::Path& path, Channel& ch) {
 }
 
 void open_output(const dos::Path& path, Channel& ch) {
-  dos::Error e = dos::open_file(path, dos::Access::write, ch.file);
+  dos::Error e = dos::open_file(path, dos::Access::write, ch.file, dos::Takes::regular_only);
   if (e == dos::Error::none) {
     ch.cut_due = true;  // the old content stays until the first write-out or the close
     return;
   }
   const bool creating = e == dos::Error::file_not_found;
-  if (creating) e = dos::create_file(path, ch.file);
+  if (creating) e = dos::create_file(path, ch.file, dos::Takes::regular_only);
   switch (e) {
     case dos::Error::none: return;
     case dos::Error::path_not_found: run_error(kPathNotFound);

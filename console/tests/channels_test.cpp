@@ -5,18 +5,22 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "console/detail/file_errors.h"
 #include "console/detail/output_route.h"
 #include "console/tests/channels_support.h"
+#include "tests/support/temp_folder.h"
 
 namespace console {
 namespace {
@@ -220,31 +224,6 @@ TEST_F(ChannelsTest, RaisesTheErrorOfEveryMisuse) {
   EXPECT_EQ(folder.read("aus.txt"), "danach\r\n");
 }
 
-TEST_F(ChannelsTest, AFullDiskEndsTheWrite) {
-  // The buffer is written when it is full: the 513th byte finds /dev/full.
-  chan_open(Text{"C:\\dev\\full"}, 1, kModeOutput);
-  chan_print_line(1, Text{std::string(510, 'x')});
-  EXPECT_EQ(raised([] { chan_print_line(1, Text{"y"}); }), 61);
-  chan_close({1});  // what DOS did not take is gone; closing reports nothing more
-
-  // What is left in the buffer is written at the close; a failing close gives the channel up.
-  chan_open(Text{"c:/dev/full"}, 1, kModeOutput);
-  chan_print_line(1, Text{"x"});
-  EXPECT_EQ(raised([] { chan_close({1}); }), 61);
-  EXPECT_EQ(chan_next_free(), 1);
-  EXPECT_EQ(raised([] { chan_close({1}); }), 0);
-}
-
-TEST_F(ChannelsTest, ClosingEveryChannelGoesOnPastAFailure) {
-  chan_open(Text{"C:\\dev\\full"}, 1, kModeOutput);
-  chan_open(Text{"gut.txt"}, 2, kModeOutput);
-  chan_print_line(1, Text{"verloren"});
-  chan_print_line(2, Text{"erhalten"});
-  EXPECT_EQ(raised([] { chan_close({}); }), 61);
-  EXPECT_EQ(chan_next_free(), 1);
-  EXPECT_EQ(folder.read("gut.txt"), "erhalten\r\n");
-}
-
 // Runs `body` in a child process and gives its exit code; the child's limits and
 // namespaces stay its own.
 int in_child(const std::function<int()>& body) {
@@ -253,6 +232,104 @@ int in_child(const std::function<int()>& body) {
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// How a disk can be full for a test: a file system of its own with no room left, or a
+// limit on the size of the files that the process writes.
+enum class Full { file_system, size_limit };
+
+// Runs `body` in a child in which the folder `full` (below the working directory) is on a
+// full disk of the kind asked for; 200 when this machine lets no test make one.
+int on_full_disk(Full kind, const std::string& full, const std::function<int()>& body) {
+  return in_child([&] {
+    if (kind == Full::size_limit) {
+      signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the process
+      const rlimit none{0, 0};
+      return setrlimit(RLIMIT_FSIZE, &none) == 0 ? body() : 200;
+    }
+    // A small file system in a mount namespace that only the child sees, filled up.
+    if (geteuid() != 0 ? unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 : unshare(CLONE_NEWNS) != 0) return 200;
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 200;
+    if (mount("verlino-test", full.c_str(), "tmpfs", 0, "size=16k") != 0) return 200;
+    const int filler = open((full + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    const std::string block(4096, 'f');
+    while (filler >= 0 && write(filler, block.data(), block.size()) > 0) {
+    }
+    if (filler < 0) return 200;
+    close(filler);
+    return body();
+  });
+}
+
+TEST_F(ChannelsTest, AFullDiskEndsTheWrite) {
+  std::filesystem::create_directory(folder.path() / "voll");
+  for (const Full kind : {Full::file_system, Full::size_limit}) {
+    SCOPED_TRACE(kind == Full::file_system ? "a full file system" : "a file size limit");
+    // Each step's error, or the number of the step that went otherwise.
+    const int outcome = on_full_disk(kind, folder.file("voll"), [] {
+      // The buffer is written when it is full: the 513th byte finds the disk full.
+      chan_open(Text{"voll\\aus.txt"}, 1, kModeOutput);
+      chan_print_line(1, Text{std::string(510, 'x')});
+      if (raised([] { chan_print_line(1, Text{"y"}); }) != 61) return 1;
+      chan_close({1});  // what DOS did not take is gone; closing reports nothing more
+
+      // What is left in the buffer is written at the close; a failing close gives the channel up.
+      chan_open(Text{"voll/aus.txt"}, 1, kModeOutput);
+      chan_print_line(1, Text{"x"});
+      if (raised([] { chan_close({1}); }) != 61) return 2;
+      if (chan_next_free() != 1) return 3;
+      if (raised([] { chan_close({1}); }) != 0) return 4;
+      return 0;
+    });
+    if (outcome == 200) {
+      std::cout << "this machine lets no test make this kind of full disk\n";
+      continue;
+    }
+    EXPECT_EQ(outcome, 0) << "the step that went otherwise";
+  }
+}
+
+TEST_F(ChannelsTest, ClosingEveryChannelGoesOnPastAFailure) {
+  std::filesystem::create_directory(folder.path() / "voll");
+  const int outcome = on_full_disk(Full::file_system, folder.file("voll"), [] {
+    chan_open(Text{"voll\\aus.txt"}, 1, kModeOutput);
+    chan_open(Text{"gut.txt"}, 2, kModeOutput);
+    chan_print_line(1, Text{"verloren"});
+    chan_print_line(2, Text{"erhalten"});
+    if (raised([] { chan_close({}); }) != 61) return 1;
+    return chan_next_free() == 1 ? 0 : 2;
+  });
+  if (outcome == 200) GTEST_SKIP() << "this machine lets no test mount a file system";
+  EXPECT_EQ(outcome, 0) << "the step that went otherwise";
+  EXPECT_EQ(folder.read("gut.txt"), "erhalten\r\n");
+}
+
+// Names that are not regular files: nothing is opened, nothing waits for a partner, and
+// nothing outside the folder changes.
+TEST_F(ChannelsTest, LinksAndSpecialFilesAreRefused) {
+  test_support::TempFolder elsewhere;
+  test_support::write_file(elsewhere / "fremd.txt", "fremd");
+  std::filesystem::create_symlink(elsewhere / "fremd.txt", folder.path() / "link.txt");
+  std::filesystem::create_symlink(elsewhere / "neu.txt", folder.path() / "leer.txt");
+  ASSERT_EQ(mkfifo(folder.file("rohr").c_str(), 0600), 0);
+  const int socket_fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = folder.file("dose");
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  socket_path.copy(address.sun_path, socket_path.size());
+  ASSERT_EQ(bind(socket_fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+  for (const char* name : {"link.txt", "leer.txt", "rohr", "dose", "C:\\dev\\null", "C:\\dev\\zero"})
+    for (const int mode : {kModeInput, kModeOutput}) {
+      SCOPED_TRACE(std::string(name) + (mode == kModeInput ? " for input" : " for output"));
+      EXPECT_EQ(raised([&] { chan_open(Text{name}, 1, mode); }), 75);
+      EXPECT_EQ(chan_next_free(), 1);
+      EXPECT_EQ(test_support::read_file(elsewhere / "fremd.txt"), "fremd");
+      EXPECT_FALSE(std::filesystem::exists(elsewhere / "neu.txt"));
+    }
+  EXPECT_TRUE(std::filesystem::is_fifo(folder.path() / "rohr"));
+  close(socket_fd);
 }
 
 TEST_F(ChannelsTest, NoFileHandleLeftIsTooManyFiles) {
@@ -273,13 +350,7 @@ TEST_F(ChannelsTest, NoFileHandleLeftIsTooManyFiles) {
   EXPECT_EQ(outcome, 0);
 }
 
-TEST_F(ChannelsTest, DeviceFailuresRaiseTheCriticalErrors) {
-  // A pipe with no reader is a device that is not ready.
-  ASSERT_EQ(mkfifo(folder.file("pipe").c_str(), 0600), 0);
-  EXPECT_EQ(raised([] { chan_open(Text{"pipe"}, 1, kModeOutput); }), 24);
-  EXPECT_EQ(chan_next_free(), 1);
-
-  // A program that runs cannot be written: a sharing violation.
+TEST_F(ChannelsTest, ARunningProgramIsASharingViolation) {
   std::filesystem::copy_file("/bin/sleep", folder.path() / "schlaf");
   const pid_t sleeper = fork();
   if (sleeper == 0) {

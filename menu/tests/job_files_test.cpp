@@ -3,6 +3,7 @@
 // files in the job files' places. The real verlino on a pseudo-terminal, with the real
 // interpreter.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -45,6 +46,44 @@ TEST(JobFiles, NamesWithControlCodeGlyphsKeepTheWholeListing) {
     EXPECT_TRUE(holds(lines, entry)) << entry << "\n" << job;
   EXPECT_TRUE(holds(lines, "        4 Datei(en)")) << job;
   EXPECT_TRUE(holds(lines, "Verzeichnis(se)")) << job;
+}
+
+// Each job file that verlino writes itself, made a link to a file outside the folder, a
+// link to nothing there, or a pipe: verlino refuses it with the access error and its
+// report, and nothing outside the folder changes. text2.tmp and text3.tmp are the
+// interpreter's to write.
+TEST(JobFiles, ALinkOrAPipeInAJobFilesPlaceIsRefused) {
+  enum class Kind { link, dangling_link, pipe };
+  for (const char* job_file : {"text1.tmp", "replace.tmp"})
+    for (const Kind kind : {Kind::link, Kind::dangling_link, Kind::pipe}) {
+      SCOPED_TRACE(std::string(job_file) + (kind == Kind::link            ? " a link"
+                                            : kind == Kind::dangling_link ? " a link to nothing"
+                                                                          : " a pipe"));
+      test_support::TempFolder elsewhere;
+      test_support::write_file(elsewhere / "fremd.txt", "fremd");
+      VerlinoSession session({}, [&](const std::filesystem::path& work) {
+        const auto place = work / job_file;
+        if (kind == Kind::link) std::filesystem::create_symlink(elsewhere / "fremd.txt", place);
+        if (kind == Kind::dangling_link) std::filesystem::create_symlink(elsewhere / "neu.txt", place);
+        if (kind == Kind::pipe) {
+          ASSERT_EQ(mkfifo(place.c_str(), 0600), 0);
+        }
+      });
+      auto& terminal = session.terminal();
+      ASSERT_TRUE(terminal.wait_for_text("Pfad-/Datei-Zugriffsfehler", 10s)) << terminal.dump();
+      ASSERT_TRUE(terminal.wait_for_text("Beliebige Taste zum Fortsetzen")) << terminal.dump();
+      int exit_code = -1;
+      for (int tries = 0; tries < 50 && exit_code == -1; ++tries) {
+        terminal.send("x");
+        exit_code = terminal.wait_exit(200ms);
+      }
+      EXPECT_EQ(exit_code, 0);
+      EXPECT_EQ(test_support::read_file(elsewhere / "fremd.txt"), "fremd");
+      EXPECT_FALSE(std::filesystem::exists(elsewhere / "neu.txt"));
+      const auto status = std::filesystem::symlink_status(session.work() / job_file);
+      EXPECT_EQ(status.type(),
+                kind == Kind::pipe ? std::filesystem::file_type::fifo : std::filesystem::file_type::symlink);
+    }
 }
 
 }  // namespace

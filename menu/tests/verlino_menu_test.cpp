@@ -347,7 +347,9 @@ TEST(VerlinoMenu, FarewellLeavesTheKeyToTheShell) {
   farewell.colours(8, 8, 53, kWhite, kBlack);
   farewell.colours(10, 8, 51, kWhite, kBlack);
   farewell.put(14, 32, "..... und Tschüß", kWhite, kBlack);
-  EXPECT_TRUE(farewell.matches(terminal));
+  // The farewell may reach the terminal in more than one read: wait for all of it.
+  EXPECT_TRUE(terminal.wait_until([&] { return bool(farewell.matches(terminal)); }))
+      << farewell.matches(terminal).message();
   EXPECT_NE(terminal.cell(8, 8).ch, ' ');
   EXPECT_NE(terminal.cell(8, 60).ch, ' ') << "53 characters from column 8";
   EXPECT_NE(terminal.row_text(8).find("https://www.example.org"), std::string::npos);

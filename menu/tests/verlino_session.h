@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -31,8 +32,11 @@ inline constexpr const char* kStandInMark = "STANDIN-RAN";
 class VerlinoSession {
  public:
   // `argv` empty: verlino itself; otherwise that command line, with "$VERLINO" for it.
-  explicit VerlinoSession(std::vector<std::string> argv = {}) {
+  // `prepare`, when given, sets up the working folder before the program starts.
+  explicit VerlinoSession(std::vector<std::string> argv = {},
+                          const std::function<void(const std::filesystem::path&)>& prepare = {}) {
     std::filesystem::create_directory(folder_ / "work");
+    if (prepare) prepare(work());
     std::filesystem::create_directory(folder_ / "bin");
     for (const char* name : {"mutari", "zanview", "zanprint"}) {
       const auto script = folder_ / "bin" / name;

@@ -32,6 +32,32 @@ Error error_for(int host_errno, const Path& path) {
   return e == Error::file_not_found ? missing_name(path) : e;
 }
 
+// Opens a host file for open_file and create_file. O_NONBLOCK keeps a pipe without a
+// writer (or a reader) from hanging the open; it is taken off again at once.
+int open_host(const Path& path, int flags) {
+  const int fd = ::open(path.host.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+// Why an open failed. A symbolic link at a name that is not to be followed is refused, as
+// DOS refuses a device it cannot use; so is, where only regular files are taken, what
+// cannot be opened without a partner (a pipe without a reader, a socket).
+Error open_error(int host_errno, const Path& path, bool followed, Takes takes) {
+  if (host_errno == ELOOP && !followed) return Error::access_denied;
+  if (host_errno == ENXIO && takes == Takes::regular_only) return Error::access_denied;
+  return error_for(host_errno, path);
+}
+
+// What an opened file may not be: a directory; where only regular files are taken, anything
+// else; for writing, a read-only file (`checked_read_only`).
+Error refusal(const struct stat& st, Takes takes, bool checked_read_only) {
+  if (S_ISDIR(st.st_mode)) return Error::access_denied;
+  if (takes == Takes::regular_only && !S_ISREG(st.st_mode)) return Error::access_denied;
+  if (checked_read_only && S_ISREG(st.st_mode) && read_only_mode(st.st_mode)) return Error::access_denied;
+  return Error::none;
+}
+
 std::string last_name(const std::string& path, char separator) {
   const std::size_t at = path.rfind(separator);
   return at == std::string::npos ? path : path.substr(at + 1);
@@ -103,35 +129,32 @@ Error File::close() {
   return Error::none;
 }
 
-Error open_file(const Path& path, Access access, File& out) {
-  const int flags = (access == Access::read    ? O_RDONLY
-                     : access == Access::write ? O_WRONLY
-                                               : O_RDWR) |
-                    O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  // O_NONBLOCK keeps a pipe without a writer from hanging the open; it is taken off again.
-  int fd = ::open(path.host.c_str(), flags);
-  if (fd < 0) return error_for(errno, path);
+Error open_file(const Path& path, Access access, File& out, Takes takes) {
+  const int mode = access == Access::read ? O_RDONLY : access == Access::write ? O_WRONLY : O_RDWR;
+  const bool follow = access == Access::read && takes == Takes::anything;
+  const int fd = open_host(path, mode | (follow ? 0 : O_NOFOLLOW));
+  if (fd < 0) return open_error(errno, path, follow, takes);
   File file{fd, false};
   struct stat st;
   if (fstat(fd, &st) != 0) return from_errno(errno);
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  if (S_ISDIR(st.st_mode)) return Error::access_denied;
-  if (access != Access::read && S_ISREG(st.st_mode) && read_only_mode(st.st_mode))
-    return Error::access_denied;
+  if (const Error e = refusal(st, takes, access != Access::read); e != Error::none) return e;
   file.device_ = device_mode(st.st_mode);
   out = std::move(file);
   return Error::none;
 }
 
-Error create_file(const Path& path, File& out) {
+Error create_file(const Path& path, File& out, Takes takes) {
   struct stat st;
-  if (stat(path.host.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return Error::access_denied;
-    if (S_ISREG(st.st_mode) && read_only_mode(st.st_mode)) return Error::access_denied;
-  }
-  const int fd = ::open(path.host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd < 0) return error_for(errno, path);
-  File file{fd, fstat(fd, &st) == 0 && device_mode(st.st_mode)};
+  const bool existed = lstat(path.host.c_str(), &st) == 0;
+  // Cut only once the file is known to be one that may be cut: O_TRUNC would cut a
+  // read-only file that root may open.
+  const int fd = open_host(path, O_RDWR | O_CREAT | O_NOFOLLOW);
+  if (fd < 0) return open_error(errno, path, false, takes);
+  File file{fd, false};
+  if (fstat(fd, &st) != 0) return from_errno(errno);
+  if (const Error e = refusal(st, takes, existed); e != Error::none) return e;
+  if (S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) return from_errno(errno);
+  file.device_ = device_mode(st.st_mode);
   out = std::move(file);
   return Error::none;
 }

@@ -21,6 +21,14 @@
 namespace dos {
 
 enum class Access { read, write, read_write };
+
+// Which files an open takes. A file opened for writing is never reached through a symbolic
+// link at its own name, whatever it takes: a link there is access_denied, so that writing
+// a name cannot change a file elsewhere. `regular_only` takes only a regular file, and
+// never through a link: a directory, a device, a pipe or a socket is access_denied, as DOS
+// refused a device that an operation cannot use. That is what a program's own work files
+// want; `anything` also takes devices, as the interpreter's TYPE does.
+enum class Takes { anything, regular_only };
 enum class Origin { start, current, end };
 
 // An open file. Closes itself when dropped; close() reports what the host says.
@@ -55,8 +63,8 @@ class File {
   int descriptor() const { return descriptor_; }
 
  private:
-  friend Error open_file(const Path&, Access, File&);
-  friend Error create_file(const Path&, File&);
+  friend Error open_file(const Path&, Access, File&, Takes);
+  friend Error create_file(const Path&, File&, Takes);
   File(int descriptor, bool device) : descriptor_(descriptor), device_(device) {}
 
   int descriptor_ = -1;
@@ -66,10 +74,10 @@ class File {
 // Opens an existing file. Errors: file_not_found, path_not_found, access_denied (also for a
 // directory and for writing a read-only file), too_many_open_files, sharing_violation,
 // and the critical errors of the medium.
-Error open_file(const Path& path, Access access, File& out);
+Error open_file(const Path& path, Access access, File& out, Takes takes = Takes::anything);
 // Creates a file with normal attributes, or cuts an existing one to 0 bytes, and opens it
 // for reading and writing. Errors as open_file; disk_full when no entry can be made.
-Error create_file(const Path& path, File& out);
+Error create_file(const Path& path, File& out, Takes takes = Takes::anything);
 
 // Whether the name is a device rather than a file on a disk.
 bool is_device(const Path& path);

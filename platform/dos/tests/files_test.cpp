@@ -1,6 +1,8 @@
 #include "platform/dos/files.h"
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -148,6 +150,65 @@ TEST_F(FilesTest, AFullDeviceIsAFullDisk) {
   EXPECT_EQ(file.truncate(0), Error::none);  // a device has no length to cut
   EXPECT_TRUE(is_device(resolved("c:\\dev\\null")));
   EXPECT_FALSE(is_device(resolved("c:\\dev")));
+}
+
+// A name that is a link, a pipe, a socket or a device, opened as each operation opens it.
+TEST_F(FilesTest, WritingNeverFollowsALinkAndRegularOnlyTakesNothingElse) {
+  folder.write("anders/ziel.txt", "Ziel");
+  folder.write("echt.txt", "echt");
+  std::filesystem::create_symlink(folder.path() / "anders/ziel.txt", folder.path() / "link.txt");
+  std::filesystem::create_symlink(folder.path() / "anders/neu.txt", folder.path() / "leer.txt");  // dangling
+  ASSERT_EQ(mkfifo(folder.file("rohr").c_str(), 0600), 0);
+  const int socket_fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = folder.file("dose");
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  socket_path.copy(address.sun_path, socket_path.size());
+  ASSERT_EQ(bind(socket_fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+  enum class Op { read, write, create };
+  struct Case {
+    const char* name;
+    Op op;
+    Takes takes;
+    Error expected;
+  };
+  const std::vector<Case> cases = {
+      {"link.txt", Op::read, Takes::anything, Error::none},  // reading may follow
+      {"link.txt", Op::write, Takes::anything, Error::access_denied},
+      {"link.txt", Op::create, Takes::anything, Error::access_denied},
+      {"link.txt", Op::read, Takes::regular_only, Error::access_denied},
+      {"leer.txt", Op::create, Takes::anything, Error::access_denied},
+      {"leer.txt", Op::write, Takes::regular_only, Error::access_denied},
+      {"rohr", Op::read, Takes::anything, Error::none},  // and does not hang
+      {"rohr", Op::read, Takes::regular_only, Error::access_denied},
+      {"rohr", Op::write, Takes::regular_only, Error::access_denied},
+      {"rohr", Op::create, Takes::regular_only, Error::access_denied},
+      {"dose", Op::read, Takes::regular_only, Error::access_denied},
+      {"dose", Op::create, Takes::regular_only, Error::access_denied},
+      {"C:\\dev\\null", Op::write, Takes::anything, Error::none},
+      {"C:\\dev\\null", Op::read, Takes::regular_only, Error::access_denied},
+      {"C:\\dev\\null", Op::create, Takes::regular_only, Error::access_denied},
+      {"echt.txt", Op::read, Takes::regular_only, Error::none},
+      {"echt.txt", Op::write, Takes::regular_only, Error::none},
+      {"neu.txt", Op::create, Takes::regular_only, Error::none},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " op " + std::to_string(static_cast<int>(c.op)) + " takes " +
+                 std::to_string(static_cast<int>(c.takes)));
+    File file;
+    const Path path = resolved(c.name);
+    const Error e = c.op == Op::create  ? create_file(path, file, c.takes)
+                    : c.op == Op::write ? open_file(path, Access::write, file, c.takes)
+                                        : open_file(path, Access::read, file, c.takes);
+    EXPECT_EQ(e, c.expected);
+    EXPECT_EQ(file.is_open(), c.expected == Error::none);
+    EXPECT_EQ(folder.read("anders/ziel.txt"), "Ziel");
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "anders/neu.txt"));
+  }
+  EXPECT_EQ(folder.read("echt.txt"), "echt");
+  close(socket_fd);
 }
 
 TEST_F(FilesTest, DeletesRenamesAndMakesDirectories) {
