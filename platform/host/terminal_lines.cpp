@@ -91,10 +91,12 @@ bool watched_terminal() {
 
 bool hold_until_key(std::optional<std::chrono::milliseconds> limit) {
   if (!watched_terminal()) return false;
-  write_all(STDOUT_FILENO, "Weiter mit beliebiger Taste");
   bool key = false;
   {
+    // The keyboard's mode before the prompt: a key typed as soon as the prompt stands is
+    // neither echoed nor left to the line discipline.
     KeyMode mode;
+    write_all(STDOUT_FILENO, "Weiter mit beliebiger Taste");
     int wait = -1;  // no limit
     if (limit) wait = static_cast<int>(std::max<std::chrono::milliseconds::rep>(limit->count(), 0));
     key = input_within(wait) && read_some();
