@@ -2,7 +2,7 @@
 # Builds and runs every benchmark and prints its figures. Not part of the tests.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/build.sh" "$top/build"
+VERLINO_BENCHMARKS=ON "$top/scripts/build.sh" "$top/build"
 for b in pc_bench console_bench zanprint_bench mutari_startup_bench; do
   echo "== $b"
   "$top/build/bin/$b"

@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
-# Builds and runs every test: once as built for use, once under AddressSanitizer and
-# UndefinedBehaviorSanitizer; builds the Debian package; then runs each fuzz target for a
-# few seconds (a clang build of the fuzz targets alone in build-fuzz/). Installs what is
-# missing first.
+# Checks the format of every C++ source and the table of layers (cmake/layers.txt), then
+# builds with warnings as errors and runs every test: once as built for use, once under
+# AddressSanitizer and UndefinedBehaviorSanitizer; builds the Debian package; then runs each
+# fuzz target for a few seconds (a clang build of the fuzz targets alone in build-fuzz/).
+# Installs what is missing first.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 
+# The guardrails first: the format, the table of layers; then builds in which a warning fails.
+status=0
+"$top/scripts/check-format.sh" || status=1
+"$top/scripts/check-layers.sh" || status=1
+[[ $status == 0 ]] || exit 1
+export VERLINO_WERROR=ON
 "$top/scripts/build.sh" "$top/build"
 VERLINO_SANITIZE=ON "$top/scripts/build.sh" "$top/build-sanitize"
-CC=clang CXX=clang++ cmake -S "$top" -B "$top/build-fuzz" -G Ninja -DVERLINO_FUZZ=ON >/dev/null
+CC=clang CXX=clang++ cmake -S "$top" -B "$top/build-fuzz" -G Ninja -DVERLINO_FUZZ=ON -DVERLINO_WERROR=ON >/dev/null
 cmake --build "$top/build-fuzz" --target fuzz_targets
 
 # The package script ends with the package's path (its contents are checked by a test).

@@ -47,8 +47,7 @@ int main(int argc, char** argv) {
   if (!zanopress::read_job_file(job_file.path, job, message)) return fail(message);
   if (!pc::output_is_terminal()) return fail("Die Vorschau braucht ein Terminal."_cp437);
 
-  zanopress::View view(zanopress::lay_out(job, zanopress::print_time_now()),
-                       host::shown_name(job_file.path));
+  zanopress::View view(zanopress::lay_out(job, zanopress::print_time_now()), host::shown_name(job_file.path));
   pc::take();
   pc::set_cursor_shape(pc::CursorShape::hidden);
   while (true) {
