@@ -39,6 +39,7 @@ bool reported_extended(std::uint8_t scan) {
 // A key as the poll reports it, or nothing for a key that is discarded.
 std::optional<Text> key_text(const pc::Key& key) {
   if (key.code == pc::code::kDropped) return Text{};
+  if (detail::typed_control_character(key)) return std::nullopt;
   if (key.code != 0) return Text{std::string(1, static_cast<char>(key.code))};
   if (reported_extended(key.scan)) return Text{std::string{'\0', static_cast<char>(key.scan)}};
   return std::nullopt;
@@ -85,8 +86,11 @@ void key_wait(std::int32_t seconds) {
     const auto s = static_cast<std::uint32_t>(seconds);
     deadline = pc::after_ticks(18 * s + (s + 2) / 5);
   }
+  // Watched from before the screen shows what waits: a key pressed after it showed ends the
+  // wait, a key typed before stays type-ahead.
+  pc::KeyDownWatch watch;
   detail::screen_flush();
-  pc::wait_for_key_down(deadline);
+  watch.wait(deadline);
 }
 
 }  // namespace console

@@ -49,21 +49,23 @@ class LineEditor {
   }
 
  private:
-  // Where the character at `index` stands: the text runs on from the origin like printed text.
+  // Where the character at `index` stands: the text runs on from the origin like printed
+  // text. From the last row, which never scrolls, it goes on at the bottom of the viewport,
+  // which scrolls under it.
   pc::Position place(std::size_t index) const {
     const int linear = origin_.column - 1 + static_cast<int>(index);
-    return {origin_.row + linear / pc::kColumns, linear % pc::kColumns + 1};
-  }
-
-  // On the last row, which never scrolls, the line has the rest of that row.
-  std::size_t capacity() const {
-    if (origin_.row < detail::kLastRow) return kLongestLine;
-    return std::min<std::size_t>(kLongestLine, static_cast<std::size_t>(pc::kColumns - origin_.column));
+    const int row = linear / pc::kColumns, column = linear % pc::kColumns + 1;
+    if (origin_.row == detail::kLastRow && row > 0) return {detail::kViewportBottom - wrapped_ + row, column};
+    return {origin_.row + row, column};
   }
 
   // Scrolls the viewport until the place of `index` lies on it.
   void make_room(std::size_t index) {
-    if (origin_.row == detail::kLastRow) return;
+    if (origin_.row == detail::kLastRow) {
+      const int rows = (origin_.column - 1 + static_cast<int>(index)) / pc::kColumns;
+      for (; wrapped_ < rows; ++wrapped_) detail::screen_scroll_viewport();
+      return;
+    }
     while (place(index).row > detail::kViewportBottom) {
       detail::screen_scroll_viewport();
       --origin_.row;
@@ -97,7 +99,7 @@ class LineEditor {
   void store(std::string_view chars) {
     const std::size_t length =
         insert_ ? text_.size() + chars.size() : std::max(text_.size(), position_ + chars.size());
-    if (length > capacity()) return refuse();
+    if (length > kLongestLine) return refuse();
     if (insert_) {
       text_.insert(position_, chars);
     } else {
@@ -147,6 +149,10 @@ class LineEditor {
       if (line_feed_after_cr) return false;
       if (key.code == '\r') line_ended_by_cr = true;
       if (key.code == '\n') return true;
+    }
+    if (detail::typed_control_character(key)) {
+      store(std::string(1, static_cast<char>(key.code)));
+      return false;
     }
     return key.code == 0 ? act_extended(key.scan) : act_character(key.code);
   }
@@ -235,6 +241,7 @@ class LineEditor {
   }
 
   pc::Position origin_;
+  int wrapped_ = 0;  // rows of the viewport that a text begun on the last row took
   std::string text_;
   std::string shown_;
   std::size_t position_ = 0;

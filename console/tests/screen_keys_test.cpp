@@ -40,6 +40,13 @@ TEST(KeyPoll, KeysGiveTheirKeyTexts) {
        {"\x1b[1;5A"
         "c"},
        "63"},  // Ctrl+Up
+      // Alt forms: ESC and a key within the delay, extended keys that are not reported
+      {"Alt+Enter, Alt+Tab, Ctrl+Alt+X, rxvt's Alt+Up, Alt+ä are passed by",
+       {"\x1b\r\x1b\t\x1b\x18\x1b\x1b[A\x1b\xc3\xa4"
+        "c"},
+       "63"},
+      // characters whose code is a control code, typed as characters: no key
+      {"§ ¶ ← ♪ are passed by", {"§¶←♪c"}, "63"},
   };
   for (const auto& c : cases) {
     for (const auto& keys : c.keys) {

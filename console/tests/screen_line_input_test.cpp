@@ -65,6 +65,17 @@ TEST(LineInput, KeySequencesGiveTheirText) {
       {"no closing quote: to the end", {"\"ab c \r"}, "ab c ", false},
       {"CP437 characters", {"Grüße\r"}, "Gr\x81\xE1\x65", false},
       {"code 253 is dropped", {"a²b\r"}, "ab", false},
+      {"characters whose code is a control code are stored", {"§¶←♪☺\r"}, "\x15\x14\x1b\x0d\x01", false},
+      {"Ctrl+U still erases the line",
+       {"ab\x15"
+        "c\r"},
+       "c",
+       false},
+      {"Alt forms are other keys: a beep",
+       {"a\x1b\r\x1b\t\x1b\x18\x1b\x1b[A\x1b\xc3\xa4"
+        "b\r"},
+       "ab",
+       true},
       {"overwrite mode by default", {"abc", kLeft, kLeft, "X\r"}, "aXc", false},
       {"insert mode", {"abc", kLeft, kLeft, kIns, "XY\r"}, "aXYbc", false},
       {"Ctrl+R switches insert mode too", {"abc", kLeft, "\x12", "X\r"}, "abXc", false},
@@ -228,6 +239,34 @@ TEST(LineInput, ALongLineWrapsAndScrollsLikePrintedText) {
   EXPECT_EQ(t.row_text(22), "? " + std::string(78, 'w')) << t.dump();
   EXPECT_EQ(trimmed(t.row_text(23)), std::string(22, 'w'));
   EXPECT_EQ(trimmed(t.row_text(24)), "done");
+}
+
+// From row 25, which never scrolls, the line takes its 255 characters and goes on at the
+// bottom of the viewport, as text printed there does.
+TEST(LineInput, ALineBegunOnRow25WrapsLikePrintedText) {
+  std::string typed;
+  for (int i = 0; i < 200; ++i) typed += static_cast<char>('a' + i % 26);
+  Probe p({"at=25,1", "read:", "p:done"});
+  auto& t = p.term();
+  p.expect_text(25, "? ");
+  t.send(typed + "\r");
+  ASSERT_EQ(p.finish(), 0);
+  ASSERT_EQ(p.results().size(), 1u);
+  EXPECT_EQ(p.results()[0], typed);
+  t.settle();
+  EXPECT_EQ(t.row_text(25), "? " + typed.substr(0, 78)) << t.dump();
+  EXPECT_EQ(t.row_text(22), typed.substr(78, 80)) << t.dump();
+  EXPECT_EQ(trimmed(t.row_text(23)), typed.substr(158));
+  EXPECT_EQ(trimmed(t.row_text(24)), "done");
+
+  // Its longest is 255 characters there too.
+  Probe q({"at=25,1", "read:"});
+  q.expect_text(25, "? ");
+  q.term().send(std::string(256, 'x') + "\r");
+  ASSERT_EQ(q.finish(), 0);
+  ASSERT_EQ(q.results().size(), 1u);
+  EXPECT_EQ(q.results()[0], std::string(255, 'x'));
+  EXPECT_NE(q.term().output().find('\a'), std::string::npos);
 }
 
 TEST(LineInput, ARefusedLineIsAskedForAgainBelowTheMessage) {

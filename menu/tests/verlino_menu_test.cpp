@@ -175,6 +175,70 @@ TEST(VerlinoMenu, KeysRunTheirCommandLinesAndOtherKeysOnlyRedraw) {
   ASSERT_TRUE(terminal.wait_for_text(17, "   Gib den neuen aktuellen Pfad ein")) << terminal.dump();
 }
 
+// Alt with a key, as terminals send it (ESC and the key), and characters whose code is a
+// control code are no menu keys: none of them leaves the menu. Each comes right before the
+// key 2 in the same write; had it ended the program, mutari would not have run.
+TEST(VerlinoMenu, AltFormsAndControlCodeCharactersDoNothing) {
+  VerlinoSession session;
+  auto& terminal = session.terminal();
+  ASSERT_TRUE(session.menu_waiting()) << terminal.dump();
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"Alt+Enter", "\x1b\r"},
+      {"Alt+Tab", "\x1b\t"},
+      {"Alt+Backspace", "\x1b\x7f"},
+      {"Ctrl+Alt+X", "\x1b\x18"},
+      {"rxvt's Alt+Up", "\x1b\x1b[A"},
+      {"rxvt's Alt+F3", "\x1b\x1b[13~"},
+      {"Alt+ä", "\x1b\xc3\xa4"},
+      {"Alt+x, Alt+1",
+       "\x1bx\x1b"
+       "1"},
+      {"§ ¶ ← ♪ typed", "§¶←♪"},
+  };
+  std::string log;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    log += "mutari\n";
+    ASSERT_TRUE(session.run_stand_in(c.bytes + "2", log)) << "log:\n" << session.log() << terminal.dump();
+    EXPECT_TRUE(expected_menu("C:\\").matches(terminal));
+  }
+
+  // At the path prompt they are characters of the path: § does not erase the line as Ctrl+U
+  // would, nor does ¶ switch the function-key line on as Ctrl+T would.
+  terminal.send("1C:\\a§¶\r");
+  ASSERT_TRUE(terminal.wait_until([&] { return session.menu_shown() && terminal.cursor().visible; }))
+      << terminal.dump();
+  EXPECT_TRUE(expected_menu("C:\\a§¶").matches(terminal));
+  EXPECT_EQ(session.commands().substr(session.commands().rfind("dir ")),
+            build_commands(cp437::from_utf8("C:\\a§¶")));
+
+  // Esc twice at once is one Esc: the farewell, and the end.
+  terminal.send("\x1b\x1b");
+  ASSERT_TRUE(terminal.wait_for_text(14, "..... und Tschüß")) << terminal.dump();
+  EXPECT_EQ(terminal.wait_exit(10s), 0);
+  EXPECT_FALSE(std::filesystem::exists(session.work() / "text3.tmp"));
+}
+
+// A key typed ahead of the farewell, read along with the Esc, does not end its wait: the
+// farewell stands its second before the program ends and deletes the job files.
+TEST(VerlinoMenu, AKeyTypedAheadOfTheFarewellLeavesItsSecond) {
+  VerlinoSession session;
+  auto& terminal = session.terminal();
+  ASSERT_TRUE(session.menu_waiting()) << terminal.dump();
+  const auto sent = std::chrono::steady_clock::now();
+  terminal.send("\x1b\x1bx");  // Esc, then x, in one write
+  ASSERT_TRUE(terminal.wait_for_text(14, "..... und Tschüß")) << terminal.dump();
+  EXPECT_EQ(terminal.wait_exit(10s), 0);
+  const auto shown_for = std::chrono::steady_clock::now() - sent;
+  // 18 ticks are 989 ms.
+  EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(shown_for).count(), 980);
+  EXPECT_FALSE(std::filesystem::exists(session.work() / "text3.tmp"));
+}
+
 // One path input after another in one run: the prompt, the path on the menu, the header
 // and the listing that it gives.
 TEST(VerlinoMenu, PathInput) {

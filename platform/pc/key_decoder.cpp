@@ -266,6 +266,8 @@ KeyDecoder::KeyDecoder(std::chrono::milliseconds esc_delay) : esc_delay_(esc_del
 
 void KeyDecoder::feed(std::string_view bytes, std::chrono::steady_clock::time_point now) {
   if (bytes.empty()) return;
+  // An ESC that waited out its delay before these bytes came is the Esc key, whatever follows.
+  if (!pending_.empty() && now >= pending_since_ + esc_delay_) settle(now);
   now_ = last_input_ = now;
   if (pending_.empty()) pending_since_ = now;
   pending_.insert(pending_.end(), bytes.begin(), bytes.end());
@@ -362,10 +364,14 @@ void KeyDecoder::push_character(char32_t c) {
     dropped_ = true;
     return;
   }
-  push(key_for_byte(static_cast<std::uint8_t>(b)));
+  // A character whose CP437 code is a control code (§ 0x15, ← 0x1B) is that character, with
+  // scan code 0 as for a character typed by its code, not the control key of that code.
+  const auto byte = static_cast<std::uint8_t>(b);
+  push(byte < 0x20 || byte == code::kDelete ? Key{byte, 0} : key_for_byte(byte));
 }
 
 void KeyDecoder::push_function(int key, int modifiers) {
+  modifiers |= extra_modifiers_;
   const FunctionScans& s = kFunctionScans[static_cast<std::size_t>(key)];
   const std::uint8_t scan = modifiers & kAlt     ? s.alt
                             : modifiers & kCtrl  ? s.ctrl
@@ -399,6 +405,8 @@ std::size_t KeyDecoder::decode_utf8(const unsigned char* p, std::size_t n, bool 
   return used;
 }
 
+// ESC and what follows it within the delay: a sequence, or the Alt form of the key that
+// follows (terminals send Alt+key as ESC and the key).
 std::size_t KeyDecoder::decode_escape(const unsigned char* p, std::size_t n, bool force) {
   if (n == 1) {
     if (!force) return 0;
@@ -414,17 +422,58 @@ std::size_t KeyDecoder::decode_escape(const unsigned char* p, std::size_t n, boo
     case '_':
     case '^':
     case 'X': return decode_string(p, n, force);
-    case code::kBackspace:
-    case code::kDelete: push(*control_key(code::kDelete, kAlt)); return 2;
+    case code::kEsc: return decode_double_escape(p, n, force);
     default: break;
   }
-  if (c < 0x20 || c >= 0x80) {
-    // Esc, then a key of its own (another Esc, a control key, a character).
-    push(*control_key(code::kEsc, 0));
-    return 1;
+  if (c >= 0x80) return decode_alt_utf8(p, n, force);
+  if (c < 0x20 || c == code::kDelete) {
+    // Alt with Enter, Tab or Backspace; Ctrl+Alt with a letter has no PC key, but a key went down.
+    if (const auto k = control_key(c == code::kBackspace ? code::kDelete : c, kAlt)) {
+      push(*k);
+    } else {
+      modifier_press_ = true;
+    }
+    return 2;
   }
   if (auto k = alt_key(c)) push(*k);
   return 2;
+}
+
+// ESC ESC: before a sequence, rxvt's Alt with that key (ESC ESC [ A is Alt+Up); alone, one
+// Esc, as a double Esc is read by terminal programs.
+std::size_t KeyDecoder::decode_double_escape(const unsigned char* p, std::size_t n, bool force) {
+  if (n == 2) {
+    if (!force) return 0;
+    push(*control_key(code::kEsc, 0));
+    return 2;
+  }
+  if (p[2] != '[' && p[2] != 'O') {
+    push(*control_key(code::kEsc, 0));
+    return 2;
+  }
+  extra_modifiers_ = kAlt;
+  const std::size_t used = p[2] == '[' ? decode_csi(p + 1, n - 1, force) : decode_ss3(p + 1, n - 1, force);
+  extra_modifiers_ = 0;
+  return used == 0 ? 0 : used + 1;
+}
+
+// ESC and a character beyond ASCII: Alt with a key that the PC's US keyboard does not
+// have, so no PC key, but a key went down.
+std::size_t KeyDecoder::decode_alt_utf8(const unsigned char* p, std::size_t n, bool force) {
+  char32_t c;
+  const std::size_t used =
+      cp437::decode_utf8(std::string_view(reinterpret_cast<const char*>(p + 1), n - 1), c);
+  if (used == 0) {
+    if (!force) return 0;
+    dropped_ = true;  // cut off for good
+    return n;
+  }
+  if (c == 0xFFFD) {
+    dropped_ = true;
+  } else {
+    modifier_press_ = true;
+  }
+  return 1 + used;
 }
 
 // ESC P, ESC ], ESC _, ESC ^, ESC X: a string up to BEL or ESC \ (replies that nobody asked

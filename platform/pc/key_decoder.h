@@ -35,7 +35,7 @@ class KeyDecoder {
   // Drops the waiting keys and the bytes of an unfinished sequence.
   void clear();
   // Whether a key went down that gives no key of its own since the last call: a
-  // modifier-only press and the like (kitty protocol).
+  // modifier-only press (kitty protocol), Alt with a key that the PC lacks, and the like.
   bool take_modifier_press();
   // Whether a character that CP437 lacks (or broken UTF-8) was dropped since the last call.
   bool take_dropped_character();
@@ -58,6 +58,8 @@ class KeyDecoder {
 
   std::size_t decode_one(const unsigned char* p, std::size_t n, bool force);
   std::size_t decode_escape(const unsigned char* p, std::size_t n, bool force);
+  std::size_t decode_double_escape(const unsigned char* p, std::size_t n, bool force);
+  std::size_t decode_alt_utf8(const unsigned char* p, std::size_t n, bool force);
   std::size_t decode_ss3(const unsigned char* p, std::size_t n, bool force);
   std::size_t decode_string(const unsigned char* p, std::size_t n, bool force);
   std::size_t decode_utf8(const unsigned char* p, std::size_t n, bool force);
@@ -81,6 +83,7 @@ class KeyDecoder {
   std::chrono::steady_clock::time_point now_{};
   std::chrono::steady_clock::time_point last_input_{};
   bool discarding_ = false;  // the tail of an overlong sequence is still coming
+  int extra_modifiers_ = 0;  // Alt, while the sequence after ESC ESC is decoded
   std::vector<Key> keys_;
   std::size_t head_ = 0;
   bool modifier_press_ = false;

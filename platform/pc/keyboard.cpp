@@ -1,6 +1,8 @@
 #include "platform/pc/keyboard.h"
 
 #include <poll.h>
+#include <sys/epoll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -136,51 +138,112 @@ void wait_for_input(std::chrono::milliseconds limit) {
   wait_readable(limit, true);
 }
 
-bool wait_for_key_down(std::optional<Clock::time_point> deadline) {
-  auto left = [&] {
-    if (!deadline) return std::chrono::milliseconds(-1);
-    return std::max(std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()), 0ms);
-  };
+namespace {
+
+std::chrono::milliseconds time_left(std::optional<Clock::time_point> deadline) {
+  if (!deadline) return std::chrono::milliseconds(-1);
+  return std::max(std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()), 0ms);
+}
+
+bool passed(std::optional<Clock::time_point> deadline) {
+  return deadline && Clock::now() >= *deadline;
+}
+
+// The bytes waiting in the terminal's input queue.
+int queued_at_terminal() {
+  int n = 0;
+  return ::ioctl(STDIN_FILENO, FIONREAD, &n) == 0 ? n : 0;
+}
+
+}  // namespace
+
+KeyDownWatch::KeyDownWatch() {
+  if (!input_is_terminal()) return;
+  take();
+  KeyDecoder& d = io::decoder();
+  if (io::kitty_supported()) {
+    // The type-ahead is read now, in the mode in which it was typed.
+    while (io::read_into_decoder(0ms)) {
+    }
+    d.settle(Clock::now());
+    queued_keys_ = d.queued();
+    d.take_modifier_press();
+    io::push_kitty_key_down_mode();
+    decoding_ = true;
+    return;
+  }
+  epoll_fd_ = ::epoll_create1(EPOLL_CLOEXEC);
+  if (epoll_fd_ < 0) return;
+  epoll_event in{};
+  in.events = EPOLLIN | EPOLLET;
+  in.data.fd = STDIN_FILENO;
+  ::epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, STDIN_FILENO, &in);
+  if (io::wake_fd() >= 0) {
+    epoll_event wake{};
+    wake.events = EPOLLIN;
+    wake.data.fd = io::wake_fd();
+    ::epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, io::wake_fd(), &wake);
+  }
+  // Edge-triggered, the queue as it stands is reported once now; from here on only bytes
+  // that arrive.
+  epoll_event seen[2];
+  ::epoll_wait(epoll_fd_, seen, 2, 0);
+  queued_bytes_ = queued_at_terminal();
+}
+
+KeyDownWatch::~KeyDownWatch() {
+  if (decoding_) io::pop_kitty_key_down_mode();
+  if (epoll_fd_ >= 0) ::close(epoll_fd_);
+}
+
+bool KeyDownWatch::wait(std::optional<Clock::time_point> deadline) {
   if (!input_is_terminal()) {
-    // A byte of the input is a key that is down already; at its end no key will come.
     redirected.fill(0ms);
     if (redirected.available()) return true;
-    if (deadline) ::poll(nullptr, 0, poll_timeout(left()));
+    if (deadline) ::poll(nullptr, 0, poll_timeout(time_left(deadline)));
     return false;
   }
-  take();
-  // A key typed along with one read before is in the decoder already (or the start of its
-  // sequence is): it went down before the wait, and stays there for the next poll.
-  KeyDecoder& d = io::decoder();
-  d.settle(Clock::now());
-  if (d.queued() > 0 || d.pending_bytes() > 0) return true;
-  if (!io::kitty_supported()) {
-    // The bytes stay in the terminal's queue, for the next reader.
-    for (;;) {
-      const auto limit = left();
-      if (terminal_gone) return false;
-      if (wait_readable(limit, true)) return true;
-      if (limit == 0ms || (deadline && Clock::now() >= *deadline)) return false;
+  return decoding_ ? wait_decoded(deadline) : wait_unread(deadline);
+}
+
+// The bytes stay in the terminal's queue, for the next reader: a key went down when the
+// queue grew.
+bool KeyDownWatch::wait_unread(std::optional<Clock::time_point> deadline) {
+  if (epoll_fd_ < 0) return false;
+  for (;;) {
+    if (terminal_gone) return false;
+    epoll_event events[2];
+    const int n = ::epoll_wait(epoll_fd_, events, 2, poll_timeout(time_left(deadline)));
+    if (n < 0 && errno != EINTR) return false;
+    for (int i = 0; i < n; ++i) {
+      if (events[i].data.fd != STDIN_FILENO) {
+        io::drain_wake_fd();
+        flush();  // takes the resize and repaints
+        continue;
+      }
+      if (events[i].events & (EPOLLHUP | EPOLLERR)) return false;
+      const int queued = queued_at_terminal();
+      if (queued > queued_bytes_) return true;
+      queued_bytes_ = queued;  // read by someone else meanwhile
     }
+    if (passed(deadline)) return false;
   }
-  // The kitty protocol tells modifier-only presses only in a mode in which every key comes
-  // as a sequence, and releases too: so the input is read and decoded here. A key that
-  // ends the wait stays in the decoder for the program's next key poll.
-  d.take_modifier_press();
-  io::push_kitty_key_down_mode();
-  bool down = false;
-  while (!down && !terminal_gone) {
-    const auto limit = left();
-    if (limit == 0ms && deadline && Clock::now() >= *deadline) break;
+}
+
+// The kitty protocol tells modifier-only presses only in a mode in which every key comes
+// as a sequence, and releases too: so the input is read and decoded here. A key that ends
+// the wait stays in the decoder for the program's next key poll.
+bool KeyDownWatch::wait_decoded(std::optional<Clock::time_point> deadline) {
+  KeyDecoder& d = io::decoder();
+  while (!terminal_gone) {
+    const auto limit = time_left(deadline);
     if (wait_readable(limit, true) && io::read_into_decoder(0ms)) {
       d.settle(Clock::now());
-      down = d.take_modifier_press() || d.queued() > 0;
-    } else if (deadline && Clock::now() >= *deadline) {
-      break;
+      if (d.take_modifier_press() || d.queued() > queued_keys_) return true;
     }
+    if (passed(deadline)) break;
   }
-  io::pop_kitty_key_down_mode();
-  return down;
+  return false;
 }
 
 void discard_type_ahead() {

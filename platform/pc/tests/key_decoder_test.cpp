@@ -149,24 +149,20 @@ TEST(KeyDecoder, LoneEscWaitsForTheDelayUnlessTheRestIsAlreadyThere) {
   EXPECT_EQ(d.next(), (Key{27, 1}));
   EXPECT_FALSE(d.deadline());
 
-  // What follows an ESC decides at once when it cannot continue a sequence.
-  struct Case {
-    std::string bytes;
-    std::vector<Key> keys;
-  };
-  const Case cases[] = {
-      {"\x1b\x1b[A", {{27, 1}, {0, 72}}},
-      {"\x1b\r", {{27, 1}, {13, 28}}},
-      {"\x1b\xC3\xA4", {{27, 1}, {0x84, 0}}},
-      {"\x1b\x1b", {{27, 1}}},  // the second still waits
-  };
-  for (const Case& c : cases) {
-    KeyDecoder e;
-    e.feed(c.bytes, t);
-    std::vector<Key> keys;
-    while (auto k = e.next()) keys.push_back(*k);
-    EXPECT_EQ(keys, c.keys) << testing::PrintToString(c.bytes) << ": " << show(keys);
-  }
+  // ESC ESC waits too, and is one Esc when nothing follows.
+  KeyDecoder twice;
+  twice.feed("\x1b\x1b", t);
+  EXPECT_EQ(twice.next(), std::nullopt);
+  twice.settle(t + 30ms);
+  EXPECT_EQ(twice.next(), (Key{27, 1}));
+  EXPECT_EQ(twice.next(), std::nullopt);
+
+  // An ESC that waited out its delay unread is Esc, whatever is read after it.
+  KeyDecoder late;
+  late.feed("\x1b", t);
+  late.feed("x", t + 31ms);
+  EXPECT_EQ(late.next(), (Key{27, 1}));
+  EXPECT_EQ(late.next(), (Key{'x', 45}));
 
   // The delay is the decoder's setting.
   KeyDecoder slow(100ms);
@@ -175,6 +171,61 @@ TEST(KeyDecoder, LoneEscWaitsForTheDelayUnlessTheRestIsAlreadyThere) {
   EXPECT_EQ(slow.next(), std::nullopt);
   slow.feed("[B", t + 99ms);
   EXPECT_EQ(slow.next(), (Key{0, 80}));
+}
+
+// What terminals send for Alt with a key: ESC and that key, within the delay.
+TEST(KeyDecoder, EscBeforeAKeyIsItsAltForm) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<Key> keys;
+    bool key_down_only;  // a key went down that the PC does not have
+  };
+  const Case cases[] = {
+      {"Alt+Enter", "\x1b\r", {{0, 28}}, false},
+      {"Alt+Tab", "\x1b\t", {{0, 165}}, false},
+      {"Alt+Backspace", "\x1b\x08", {{0, 14}}, false},
+      {"Ctrl+Alt+X", "\x1b\x18", {}, true},
+      {"Ctrl+Alt+Space", std::string("\x1b\0", 2), {}, true},
+      {"Alt+ä", "\x1b\xC3\xA4", {}, true},
+      {"Alt+€", "\x1b\xE2\x82\xAC", {}, true},
+      {"rxvt's Alt+Up", "\x1b\x1b[A", {{0, 152}}, false},
+      {"rxvt's Alt+Ctrl+Left", "\x1b\x1bOd", {{0, 155}}, false},
+      {"rxvt's Alt+Del", "\x1b\x1b[3~", {{0, 163}}, false},
+      {"rxvt's Alt+F1", "\x1b\x1b[11~", {{0, 104}}, false},
+      {"Esc twice, then a character", "\x1b\x1bq", {{27, 1}, {'q', 16}}, false},
+      {"Esc, Esc twice", "\x1b\x1b\x1b", {{27, 1}, {27, 1}}, false},
+  };
+  for (const Case& c : cases) {
+    for (bool byte_by_byte : {false, true}) {
+      KeyDecoder d;
+      const auto t = Clock::now();
+      if (byte_by_byte) {
+        for (char b : c.bytes) d.feed(std::string_view(&b, 1), t);
+      } else {
+        d.feed(c.bytes, t);
+      }
+      d.settle(t + 1s);
+      std::vector<Key> keys;
+      while (auto k = d.next()) keys.push_back(*k);
+      EXPECT_EQ(keys, c.keys) << c.name << (byte_by_byte ? " byte by byte" : "") << ": " << show(keys);
+      EXPECT_EQ(d.take_modifier_press(), c.key_down_only) << c.name;
+    }
+  }
+}
+
+// A typed character whose CP437 code is a control code is that character, with scan code 0
+// as for a character typed by its code; the control keys keep their own keys.
+TEST(KeyDecoder, CharactersWithAControlCodeAreCharacters) {
+  struct Case {
+    const char* typed;
+    Key key;
+  };
+  const Case cases[] = {
+      {"§", {0x15, 0}}, {"¶", {0x14, 0}},     {"←", {0x1B, 0}},     {"♪", {0x0D, 0}}, {"☺", {0x01, 0}},
+      {"⌂", {0x7F, 0}}, {"\x15", {0x15, 22}}, {"\x14", {0x14, 20}}, {"\r", {13, 28}}, {"\x7f", {8, 14}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(decode(c.typed), std::vector<Key>{c.key}) << c.typed;
 }
 
 TEST(KeyDecoder, UnknownAndBrokenSequencesAreDroppedWhole) {

@@ -9,7 +9,8 @@
 //                     up by one, then Y where the cursor stood at the start; q ends
 //   pc_probe wait MS [read] [first]  a timed wait (0: none); shows whether a key ended
 //                     it and, with "read", the key that the next poll reads; then
-//                     ends. With "first", a key is read before the wait
+//                     ends. With "first", a key is read before the wait, and the
+//                     wait begins once another key is there (typed ahead of it)
 //   pc_probe report   teletype output at the bottom row, then ends
 //   pc_probe child    steps aside for `sh -c "$PC_TEST_CHILD"`, takes back, shows the
 //                     cursor it found; q ends
@@ -97,12 +98,16 @@ void wait(int ms, bool read_after, bool read_first) {
   if (read_first) {
     text(4, 1, "first?");
     text(4, 1, "first " + show(next_key()));
+    pc::flush();
+    // The next key, whenever it comes, is typed ahead of the wait.
+    pc::wait_for_input(std::chrono::seconds(10));
   }
+  pc::KeyDownWatch watch;
   text(1, 1, "waiting");
   pc::flush();
   std::optional<std::chrono::steady_clock::time_point> deadline;
   if (ms > 0) deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  const bool down = pc::wait_for_key_down(deadline);
+  const bool down = watch.wait(deadline);
   text(1, 1, down ? "down   " : "timeout");
   if (read_after) text(2, 1, "next " + show(next_key()));
   pc::flush();

@@ -214,23 +214,28 @@ TEST(PcTerminal, TimedWaitEndsOnAKeyAndLeavesItForTheNextReader) {
     EXPECT_TRUE(t.wait_for_text(2, "next 120 45")) << t.dump();
     EXPECT_EQ(t.wait_exit(), 0);
   }
-  struct ReadAlong {
-    const char* typed;
+  struct TypeAhead {
+    std::vector<std::string>
+        typed;  // sent one after the other, each once the program shows it read the one before
     const char* next;
     bool kitty;
   };
-  for (const ReadAlong& c : {ReadAlong{"ab", "next 98 48", false}, ReadAlong{"a\x1b", "next 27 1", false},
-                             ReadAlong{"ab", "next 98 48", true}}) {
-    // A key read along with the one before it went down before the wait: the wait ends at
-    // once, and the key stays for the next poll.
-    SCOPED_TRACE(std::string(c.next) + (c.kitty ? " kitty" : ""));
-    Terminal t = program({"wait", "0", "read", "first"});
+  for (const TypeAhead& c :
+       {TypeAhead{{"ab"}, "next 98 48", false}, TypeAhead{{"a\x1b"}, "next 27 1", false},
+        TypeAhead{{"a", "b"}, "next 98 48", false}, TypeAhead{{"ab"}, "next 98 48", true},
+        TypeAhead{{"a", "b"}, "next 98 48", true}}) {
+    // A key typed before the wait, read along with the one before it or still at the
+    // terminal, is no key going down: the wait lasts its time, and the key stays for the next
+    // poll.
+    SCOPED_TRACE(testing::PrintToString(c.typed) + (c.kitty ? " kitty" : ""));
+    Terminal t = program({"wait", "800", "read", "first"});
     if (c.kitty) t.send("\x1b[?0u");  // the protocol's answer, ahead of the terminal's other answers
     ASSERT_TRUE(t.wait_for_text(4, "first?")) << t.dump();
     EXPECT_EQ(t.output().find("\x1b[>1u") != std::string::npos, c.kitty);
-    t.send(c.typed);
+    t.send(c.typed[0]);
     ASSERT_TRUE(t.wait_for_text(4, "first 97 30")) << t.dump();
-    EXPECT_TRUE(t.wait_for_text(1, "down")) << t.dump();
+    if (c.typed.size() > 1) t.send(c.typed[1]);
+    EXPECT_TRUE(t.wait_for_text(1, "timeout")) << t.dump();
     EXPECT_TRUE(t.wait_for_text(2, c.next)) << t.dump();
     EXPECT_EQ(t.wait_exit(), 0);
   }
