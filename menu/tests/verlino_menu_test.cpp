@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -387,6 +389,56 @@ TEST(VerlinoMenu, BreaksAndErrorsEndWithReportAndKeepTheJob) {
       EXPECT_EQ(session.file_lines("text1.tmp").at(2), "~G~Inhalt des Verzeichnisses  " + c.header_path);
     }
     EXPECT_FALSE(std::filesystem::exists(session.work() / "owned.txt"));
+  }
+}
+
+// The processes whose parent is `pid`, from /proc.
+std::vector<int> children_of(int pid) {
+  std::vector<int> children;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string stat = test_support::read_file(entry.path() / "stat");
+    const auto paren = stat.rfind(')');
+    if (paren == std::string::npos) continue;
+    // after ") " come the state and the parent's id
+    std::istringstream fields(stat.substr(paren + 2));
+    char state = 0;
+    int parent = 0;
+    if (fields >> state >> parent && parent == pid) children.push_back(std::stoi(name));
+  }
+  return children;
+}
+
+// SIGTERM or SIGHUP while the preview runs: it goes on to the previewer, which puts the
+// terminal back and ends; then verlino ends by the same signal, the terminal's modes as
+// they were before it started.
+TEST(VerlinoMenu, AnEndingSignalDuringThePreviewEndsThePreviewFirst) {
+  for (const int signo : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signo);
+    VerlinoSession session(
+        {"/bin/sh", "-c", "stty -g > before; \"$VERLINO\"; echo $? > status; stty -g > after"});
+    auto& terminal = session.terminal();
+    session.use_real("zanview");
+    ASSERT_TRUE(session.menu_waiting()) << terminal.dump();
+    terminal.send("3");
+    ASSERT_TRUE(terminal.wait_for_text(25, "Seite 1 von")) << terminal.dump();
+    // sh - verlino - the interpreter - zanview
+    const std::vector<int> verlino = children_of(terminal.pid());
+    ASSERT_EQ(verlino.size(), 1u);
+    const std::vector<int> interpreter = children_of(verlino[0]);
+    ASSERT_EQ(interpreter.size(), 1u);
+    const std::vector<int> viewer = children_of(interpreter[0]);
+    ASSERT_EQ(viewer.size(), 1u);
+    ASSERT_EQ(kill(verlino[0], signo), 0);
+    ASSERT_TRUE(terminal.wait_until([&] {
+      return !test_support::read_file(session.work() / "after").empty();
+    })) << terminal.dump();
+    EXPECT_EQ(test_support::read_file(session.work() / "status"), std::to_string(128 + signo) + "\n");
+    EXPECT_EQ(test_support::read_file(session.work() / "after"),
+              test_support::read_file(session.work() / "before"));
+    EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(viewer[0]))) << "the previewer still runs";
+    EXPECT_EQ(terminal.wait_exit(), 0);
   }
 }
 

@@ -62,6 +62,11 @@ class VerlinoSession {
   }
 
   pty_test::Terminal& terminal() { return *terminal_; }
+  // The built tool `name` (zanview, zanprint) in place of its stand-in from now on.
+  void use_real(const std::string& name) {
+    write_file(folder_ / "bin" / name,
+               "#!/bin/sh\nexec '" + std::string(VERLINO_BIN_DIR) + "/" + name + "' \"$@\"\n");
+  }
   std::filesystem::path work() const { return folder_ / "work"; }
   std::filesystem::path log_path() const { return folder_ / "log"; }
   std::string log() const { return read_file(log_path()); }

@@ -35,6 +35,57 @@ class IgnoreInterrupts {
   struct sigaction old_quit_ = {};
 };
 
+// While a child runs, SIGTERM and SIGHUP are not this program's to act on at once: they
+// are passed on to the child, which ends by them and puts back whatever it changed (the
+// terminal's modes); only then this program ends by the same signal, through whatever it
+// would have done (its own restoring first). The signals are blocked and taken
+// synchronously, together with SIGCHLD, so that none is lost between the checks.
+class ForwardedEnd {
+ public:
+  // A child that does not end within this time of the signal is killed.
+  static constexpr long kGraceMilliseconds = 2000;
+
+  ForwardedEnd() {
+    sigemptyset(&taken_);
+    sigaddset(&taken_, SIGCHLD);
+    for (int signo : {SIGTERM, SIGHUP}) {
+      struct sigaction current {};
+      // One that the program was started ignoring (nohup) stays its own business.
+      if (sigaction(signo, nullptr, &current) == 0 && current.sa_handler != SIG_IGN)
+        sigaddset(&taken_, signo);
+    }
+    pthread_sigmask(SIG_BLOCK, &taken_, &old_mask_);
+  }
+  ~ForwardedEnd() {
+    pthread_sigmask(SIG_SETMASK, &old_mask_, nullptr);
+    if (signal_ != 0) raise(signal_);
+  }
+  ForwardedEnd(const ForwardedEnd&) = delete;
+  ForwardedEnd& operator=(const ForwardedEnd&) = delete;
+
+  // Waits until `child` has ended; false when its status is lost.
+  bool wait(pid_t child, int& status) {
+    for (;;) {
+      const pid_t r = waitpid(child, &status, WNOHANG);
+      if (r == child) return true;
+      if (r < 0 && errno != EINTR) return false;
+      timespec left{kGraceMilliseconds / 1000, (kGraceMilliseconds % 1000) * 1'000'000};
+      const int signo = sigtimedwait(&taken_, nullptr, signal_ != 0 ? &left : nullptr);
+      if (signo == SIGTERM || signo == SIGHUP) {
+        if (signal_ == 0) signal_ = signo;
+        kill(child, signo);
+      } else if (signo < 0 && errno == EAGAIN) {
+        kill(child, SIGKILL);  // the grace is over
+      }
+    }
+  }
+
+ private:
+  sigset_t taken_;
+  sigset_t old_mask_;
+  int signal_ = 0;
+};
+
 class SpawnAttributes {
  public:
   SpawnAttributes() { ok_ = posix_spawnattr_init(&attr_) == 0; }
@@ -78,14 +129,13 @@ Error run_program(const std::string& host_path, const std::vector<std::string>& 
   posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
   IgnoreInterrupts ignoring;
+  ForwardedEnd forwarding;
   pid_t child = 0;
   // glibc reports a failed exec through the result (it waits for the child's exec).
   const int started = posix_spawn(&child, host_path.c_str(), nullptr, attributes.get(), argv.data(), environ);
   if (started != 0) return from_errno(started);
   int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return Error::none;  // the child is gone; its status is lost
-  }
+  if (!forwarding.wait(child, status)) return Error::none;  // the child is gone; its status is lost
   if (WIFEXITED(status))
     exit_code = WEXITSTATUS(status);
   else if (WIFSIGNALED(status))

@@ -15,8 +15,10 @@ namespace dos {
 // they are), on this program's standard handles and with its environment unchanged, and
 // waits until it has ended. While it runs, this program ignores SIGINT and SIGQUIT as a
 // shell does, so that Ctrl+C reaches the child only; the child starts with their default
-// handling and an empty signal mask. `exit_code` gets the child's exit status, or
-// 128 + the signal that ended it.
+// handling and an empty signal mask. SIGTERM and SIGHUP that come meanwhile are passed on
+// to the child; once it has ended (after 2 s it is killed), this program ends by that
+// signal as it would have without a child, its own handlers (the terminal's restoring)
+// included. `exit_code` gets the child's exit status, or 128 + the signal that ended it.
 // Errors: insufficient_memory (ENOMEM), file_not_found, path_not_found, access_denied,
 // bad_format (ENOEXEC), and the others of from_errno.
 Error run_program(const std::string& host_path, const std::vector<std::string>& arguments, int& exit_code);

@@ -44,57 +44,118 @@ termios found_modes{};
 termios raw_modes{};
 bool have_modes = false;
 bool taken = false;
-volatile sig_atomic_t armed = 0;        // raw mode is on: a signal must restore
+volatile sig_atomic_t armed = 0;        // the terminal is taken: a signal that ends the program restores it
+volatile sig_atomic_t raw_on = 0;       // the program uses it in raw mode (not stepped aside)
 volatile sig_atomic_t kitty_depth = 0;  // kitty modes pushed
+volatile sig_atomic_t stopping = 0;     // a stop signal is being taken
 volatile sig_atomic_t resized = 0;
 int wake_pipe[2] = {-1, -1};
 bool kitty_protocol = false;
 Position start_cursor{1, 1};
 io::Size window_size{kRows, kColumns};
 
-constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-struct sigaction old_fatal_actions[std::size(kFatalSignals)];
-struct sigaction old_winch_action;
+// Every signal whose default ends the program, but SIGFPE, which the arithmetic traps take
+// (platform/pc/processor.h), and SIGKILL, which cannot be caught; and the real-time
+// signals, counted from SIGRTMIN at run time.
+constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+                                  SIGSEGV, SIGUSR1, SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT,
+                                  SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
+constexpr int kMostSignals = 65;
+struct sigaction old_actions[kMostSignals];  // by signal number, while the handlers are installed
+bool handled[kMostSignals] = {};
 
 // Async-signal-safe. What the terminal does not take is lost: nowhere is left to say so.
 void write_raw(const char* bytes, std::size_t n) {
   host::write_all(STDOUT_FILENO, {bytes, n});
 }
 
-// Async-signal-safe: write() and tcsetattr() only.
-void restore_from_signal() {
-  if (!armed) return;
+// Async-signal-safe: write() and tcsetattr() only. The modes as found, the key modes
+// popped, and what any screen state needs (kRestore).
+void restore_modes() {
   if (isatty(STDOUT_FILENO)) {
     write_raw(kRestore, sizeof kRestore - 1);
     for (sig_atomic_t i = 0; i < kitty_depth; ++i) write_raw(kKittyPop, sizeof kKittyPop - 1);
   }
   if (have_modes) tcsetattr(modes_fd, TCSADRAIN, &found_modes);
-  armed = 0;
 }
 
-extern "C" void on_fatal_signal(int signo) {
-  const int saved_errno = errno;
-  restore_from_signal();
-  // Ends the way the signal would have ended the program without us.
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  sigaction(signo, &dfl, nullptr);
-  sigset_t unblock;
-  sigemptyset(&unblock);
-  sigaddset(&unblock, signo);
-  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-  raise(signo);
-  errno = saved_errno;
-}
-
-extern "C" void on_resize(int) {
-  const int saved_errno = errno;
+// Async-signal-safe: the next flush reads the size again and repaints every cell, and a
+// program that waits for input wakes up for it.
+void request_repaint() {
   resized = 1;
   if (wake_pipe[1] >= 0) {
     const char b = 1;
     [[maybe_unused]] ssize_t w = ::write(wake_pipe[1], &b, 1);
   }
+}
+
+// Async-signal-safe: raw mode and the key modes again after a stop, and a repaint of every
+// cell.
+void resume_modes(bool key_modes) {
+  if (have_modes) tcsetattr(modes_fd, TCSANOW, &raw_modes);
+  if (isatty(STDOUT_FILENO)) {
+    write_raw(kKeypadApplication, sizeof kKeypadApplication - 1);
+    if (key_modes && kitty_depth >= 1) write_raw(kKittyPush, sizeof kKittyPush - 1);
+    if (key_modes && kitty_depth >= 2) write_raw(kKittyPushKeyDown, sizeof kKittyPushKeyDown - 1);
+  }
+  request_repaint();
+}
+
+void unblock(int signo) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signo);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+extern "C" void on_ending_signal(int signo, siginfo_t* info, void*) {
+  const int saved_errno = errno;
+  if (armed) restore_modes();
+  armed = 0;
+  // Ends the way the signal would have ended the program without us: by what was there
+  // before (the default, or a sanitizer's report).
+  sigaction(signo, &old_actions[signo], nullptr);
+  // A fault of the program's own (SIGSEGV from the processor) comes again as the
+  // instruction is retried; a signal sent is sent again.
+  if (info == nullptr || info->si_code <= 0 || signo == SIGABRT) {
+    unblock(signo);
+    raise(signo);
+  }
+  errno = saved_errno;
+}
+
+// SIGTSTP from outside (raw mode takes Ctrl+Z as a key): the terminal as found, the stop,
+// and on SIGCONT raw mode again and the whole screen repainted.
+extern "C" void on_stop(int) {
+  const int saved_errno = errno;
+  const bool was_raw = raw_on;
+  stopping = 1;
+  if (was_raw) restore_modes();
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  struct sigaction ours {};
+  sigaction(SIGTSTP, &stop, &ours);
+  unblock(SIGTSTP);
+  raise(SIGTSTP);
+  // Continued.
+  sigaction(SIGTSTP, &ours, nullptr);
+  if (was_raw) resume_modes(true);
+  stopping = 0;
+  errno = saved_errno;
+}
+
+// A stop that could not be caught (SIGSTOP) may have left the terminal to a shell that set
+// its own modes: raw mode again, and a repaint.
+extern "C" void on_continue(int) {
+  const int saved_errno = errno;
+  if (raw_on && !stopping) resume_modes(false);
+  errno = saved_errno;
+}
+
+extern "C" void on_resize(int) {
+  const int saved_errno = errno;
+  request_repaint();
   errno = saved_errno;
 }
 
@@ -106,43 +167,59 @@ void read_size() {
     window_size = {kRows, kColumns};
 }
 
-void install_handlers() {
-  for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) {
-    struct sigaction sa {};
-    sa.sa_handler = on_fatal_signal;
-    sigemptyset(&sa.sa_mask);
-    for (int s : kFatalSignals) sigaddset(&sa.sa_mask, s);
-    sigaction(kFatalSignals[i], &sa, &old_fatal_actions[i]);
+// Installs `handler` for `signo` and keeps what was there; a signal that the program was
+// started ignoring (nohup) stays ignored.
+void install(int signo, void (*handler)(int, siginfo_t*, void*), void (*plain)(int), int flags) {
+  if (signo <= 0 || signo >= kMostSignals) return;
+  struct sigaction old {};
+  if (sigaction(signo, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
+  struct sigaction sa {};
+  if (handler) {
+    sa.sa_sigaction = handler;
+    sa.sa_flags = SA_SIGINFO | flags;
+  } else {
+    sa.sa_handler = plain;
+    sa.sa_flags = flags;
   }
+  sigemptyset(&sa.sa_mask);
+  for (int s : kEndingSignals) sigaddset(&sa.sa_mask, s);
+  sigaddset(&sa.sa_mask, SIGTSTP);
+  sigaction(signo, &sa, &old_actions[signo]);
+  handled[signo] = true;
+}
+
+void install_handlers() {
+  for (int signo : kEndingSignals) install(signo, on_ending_signal, nullptr, 0);
+  for (int signo = SIGRTMIN; signo <= SIGRTMAX; ++signo) install(signo, on_ending_signal, nullptr, 0);
+  install(SIGTSTP, nullptr, on_stop, SA_RESTART);
+  install(SIGCONT, nullptr, on_continue, SA_RESTART);
   if (isatty(STDOUT_FILENO)) {
     if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe[0] = wake_pipe[1] = -1;
-    struct sigaction sa {};
-    sa.sa_handler = on_resize;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGWINCH, &sa, &old_winch_action);
+    install(SIGWINCH, nullptr, on_resize, SA_RESTART);
   }
 }
 
 void remove_handlers() {
-  for (std::size_t i = 0; i < std::size(kFatalSignals); ++i)
-    sigaction(kFatalSignals[i], &old_fatal_actions[i], nullptr);
-  if (isatty(STDOUT_FILENO)) sigaction(SIGWINCH, &old_winch_action, nullptr);
+  for (int signo = 1; signo < kMostSignals; ++signo) {
+    if (handled[signo]) sigaction(signo, &old_actions[signo], nullptr);
+    handled[signo] = false;
+  }
 }
 
 void enter_raw() {
   if (!have_modes) return;
   armed = 1;
   tcsetattr(modes_fd, TCSANOW, &raw_modes);
+  raw_on = 1;
 }
 
 void leave_raw() {
+  raw_on = 0;
   std::string out = kRestore + 1;  // no CAN needed: nothing was cut
   for (sig_atomic_t i = 0; i < kitty_depth; ++i) out += kKittyPop;
   kitty_depth = 0;
   if (output_is_terminal()) io::write_all(out);
   if (have_modes) tcsetattr(modes_fd, TCSADRAIN, &found_modes);
-  armed = 0;
 }
 
 void push_kitty(const char* push) {
@@ -233,6 +310,7 @@ void hand_back() {
   if (!taken) return;
   flush();
   leave_raw();
+  armed = 0;
   remove_handlers();
   taken = false;
 }

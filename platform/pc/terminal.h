@@ -1,6 +1,13 @@
 // The Linux terminal that stands in for the PC's screen and keyboard: taking it over in
-// raw mode, handing it back as it was found (also after SIGTERM, SIGHUP and SIGINT from
-// outside), and stepping aside while a child program uses it.
+// raw mode, handing it back as it was found, and stepping aside while a child program uses
+// it.
+//
+// Signals from outside: every signal whose default ends the program (SIGTERM, SIGHUP,
+// SIGINT, SIGUSR1, SIGALRM, ..., also while a child runs) first restores the terminal's
+// modes as found, then ends the program as it would have without us. SIGTSTP restores
+// them, stops, and on SIGCONT takes raw mode again and repaints every cell; so does a
+// SIGCONT after a SIGSTOP, which cannot be caught. A signal that the program was started
+// ignoring stays ignored.
 //
 // Nothing is taken until the first call of take(); a program that never draws leaves the
 // terminal alone.

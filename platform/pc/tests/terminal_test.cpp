@@ -83,7 +83,7 @@ TEST(PcTerminal, CellsShowWithTheirColoursAndGlyphs) {
 }
 
 TEST(PcTerminal, ModesAreRestoredAtTheEndAndAfterSignals) {
-  for (int signo : {0, SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+  for (int signo : {0, SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPROF, SIGRTMIN + 3}) {
     SCOPED_TRACE(signo);
     TempFolder dir;
     Terminal t({"/bin/sh", "-c",
@@ -109,6 +109,50 @@ TEST(PcTerminal, ModesAreRestoredAtTheEndAndAfterSignals) {
     ASSERT_NE(on, std::string::npos);
     EXPECT_NE(off, std::string::npos);
     EXPECT_GT(off, on);
+  }
+}
+
+int shown_pid(const Terminal& t) {
+  const std::string row = t.row_text(7);
+  return row.rfind("pid ", 0) == 0 ? std::stoi(row.substr(4)) : -1;
+}
+
+// SIGTSTP from outside, and `fg`: the terminal as found while the program is stopped, and
+// raw mode again with every cell repainted when it goes on. After SIGSTOP, which cannot be
+// caught, going on takes raw mode again too. The shell runs the program as a job of its
+// own (set -m), as a user's shell does; when it stops, the shell records the modes, sets its
+// own, and brings the program back with fg.
+TEST(PcTerminal, StopAndContinueHandTheTerminalBackAndTakeItAgain) {
+  for (int stop : {SIGTSTP, SIGSTOP}) {
+    SCOPED_TRACE(stop);
+    TempFolder dir;
+    Terminal t({"/bin/bash", "-c",
+                "set -m; stty -g > before; \"$0\" draw; stty -g > stopped; stty sane; fg; echo $? > status",
+                kProgram},
+               in_dir(dir));
+    ASSERT_TRUE(t.wait_for_text(25, "Ende unten")) << t.dump();
+    const int pid = shown_pid(t);
+    ASSERT_GT(pid, 0) << t.dump();
+    const std::string raw = t.tty_modes();
+    ASSERT_NE(raw + "\n", dir.read("before"));
+    const std::size_t before_stop = t.output().size();
+    ASSERT_EQ(kill(pid, stop), 0);
+    ASSERT_TRUE(t.wait_until([&] { return !dir.read("stopped").empty(); })) << t.dump();
+    if (stop == SIGTSTP) {
+      EXPECT_EQ(dir.read("stopped"), dir.read("before"));
+      EXPECT_NE(t.output().find("\x1b[?25h", before_stop), std::string::npos) << "the cursor is shown";
+    }
+    // Back from fg: raw mode, and every cell again, the program's first row with them.
+    EXPECT_TRUE(t.wait_until([&] { return t.tty_modes() == raw; })) << t.tty_modes() << " / " << raw;
+    EXPECT_TRUE(t.wait_until([&] { return t.output().find("Hallo", before_stop) != std::string::npos; }))
+        << t.dump();
+    EXPECT_TRUE(t.wait_for_text(25, "Ende unten")) << t.dump();
+    // A key arrives as a key at once, not as a line.
+    t.send("\x1b[B");
+    EXPECT_TRUE(t.wait_for_text(10, "key 0 80")) << t.dump();
+    t.send("q");
+    EXPECT_TRUE(t.wait_until([&] { return !dir.read("status").empty(); })) << t.dump();
+    EXPECT_EQ(dir.read("status"), "0\n");
   }
 }
 
