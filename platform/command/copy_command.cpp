@@ -1,6 +1,12 @@
-// COPY: one file to another or into a directory (binary), and the joining of files with
-// "+" (ASCII by default: each source up to its first Ctrl-Z, one Ctrl-Z at the end). /A
+// COPY: one file to another or into a directory (binary), the joining of files with "+"
+// (ASCII by default: each source up to its first Ctrl-Z, one Ctrl-Z at the end), names
+// mapped by a destination with wildcards, and the devices CON and NUL on either side. /A
 // and /B apply to the name before them and to those after.
+//
+// A join into its own first source ("copy a + b", "copy a + b a") appends: the result is
+// written to a new file beside a and takes its place only when it is complete, so a
+// failure leaves a as it was. A destination that is a later source would be read after it
+// was cut, and is refused.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -10,9 +16,12 @@
 
 #include "platform/command/commands.h"
 #include "platform/command/console_io.h"
+#include "platform/command/devices.h"
 #include "platform/command/messages.h"
 #include "platform/command/names.h"
 #include "platform/dos/files.h"
+#include "platform/dos/wildcard.h"
+#include "platform/host/cp437_handle.h"
 
 namespace command {
 
@@ -108,12 +117,51 @@ void report_copied(int count) {
 }
 
 struct Source {
-  dos::Found found;
+  Device device = Device::none;
+  dos::Found found;  // the file, unless a device
   std::optional<Mode> mode;
+  std::string shown;  // the name as COPY lists it: the folder as typed, the file's own name
 };
 
-// Appends one source: all of it in binary mode, up to its first Ctrl-Z in ASCII mode.
-dos::Error append(const Source& source, Mode mode, dos::File& destination) {
+struct Target {
+  Device device = Device::none;
+  dos::Path path;  // the file, unless a device
+};
+
+// One destination and what goes into it.
+struct Job {
+  std::vector<const Source*> sources;
+  Target target;
+  bool append = false;  // the target is the first source, and the others are added to it
+};
+
+// Where the bytes of one job go: a file, the console or nothing.
+class Output {
+ public:
+  explicit Output(Device device) : device_(device) {}
+  dos::File& file() { return file_; }
+  dos::Error write(std::string_view bytes) {
+    switch (device_) {
+      case Device::nul: return dos::Error::none;
+      case Device::con:
+        return host::write_text(console_output(), bytes) ? dos::Error::none
+                                                         : dos::Error::critical_write_fault;
+      case Device::none: return file_.write(bytes);
+    }
+    return dos::Error::none;
+  }
+
+ private:
+  Device device_;
+  dos::File file_;
+};
+
+// Adds one source: all of a file in binary mode, up to its first Ctrl-Z in ASCII mode; the
+// console always up to its Ctrl-Z.
+dos::Error append(const Source& source, Mode mode, Output& out) {
+  if (source.device == Device::nul) return dos::Error::none;
+  if (source.device == Device::con)
+    return read_console([&](std::string_view piece) { return out.write(piece); });
   dos::File file;
   if (const dos::Error e = dos::open_file(source.found.path, dos::Access::read, file); e != dos::Error::none)
     return e;
@@ -124,7 +172,7 @@ dos::Error append(const Source& source, Mode mode, dos::File& destination) {
     if (got == 0) return dos::Error::none;
     std::string_view data{buffer, got};
     const auto z = mode == Mode::ascii ? data.find(kCtrlZ) : std::string_view::npos;
-    if (const dos::Error e = destination.write(data.substr(0, z)); e != dos::Error::none) return e;
+    if (const dos::Error e = out.write(data.substr(0, z)); e != dos::Error::none) return e;
     if (z != std::string_view::npos) return dos::Error::none;
   }
 }
@@ -135,36 +183,54 @@ void keep_time_of(const dos::Entry& source, const dos::File& destination) {
   futimens(destination.descriptor(), times);
 }
 
-// Writes `sources` into one destination file. `join` chooses the defaults of joining
-// (ASCII) over those of a plain copy (binary). Every refusal comes before the destination
-// is touched; a failure while writing deletes the partial destination.
-int write_one(const std::vector<Source>& sources, const dos::Path& target, std::optional<Mode> target_mode,
-              bool join) {
-  for (const Source& s : sources)
-    if (dos::same_file(s.found.path, target)) {
-      complain(join ? message::kDestinationIsSource : message::kCopyOntoItself);
-      return 1;
-    }
-  dos::File destination;
-  if (const dos::Error e = dos::create_file(target, destination); e != dos::Error::none) {
-    complain(error_message(e));
+// Writes one job. `join` chooses the defaults of joining (ASCII) over those of a plain copy
+// (binary). A file is written in place, or, for an append, beside the target until it is
+// complete; a failure deletes what was written and leaves the target as it was before.
+int write_job(const Job& job, std::optional<Mode> target_mode, bool join) {
+  Output out{job.target.device};
+  const bool to_file = job.target.device == Device::none;
+  dos::Path written = job.target.path;
+  dos::Error error = dos::Error::none;
+  if (to_file && job.append) {
+    // The target must take writing as it stands: a read-only file, a link or a device is
+    // refused before anything is made.
+    dos::File probe;
+    error = dos::append_file(job.target.path, probe);
+    probe.close();
+    if (error == dos::Error::none) error = dos::create_temporary(job.target.path, out.file(), written);
+    struct stat st;
+    if (error == dos::Error::none && stat(job.target.path.host.c_str(), &st) == 0)
+      fchmod(out.file().descriptor(), st.st_mode & 07777);
+  } else if (to_file) {
+    error = dos::create_file(job.target.path, out.file(), dos::Takes::regular_only);
+  }
+  if (error != dos::Error::none) {
+    complain(error_message(error));
     return 1;
   }
-  dos::Error error = dos::Error::none;
-  for (std::size_t i = 0; error == dos::Error::none && i < sources.size(); ++i)
-    error = append(sources[i], sources[i].mode.value_or(join ? Mode::ascii : Mode::binary), destination);
-  if (error == dos::Error::none && target_mode.value_or(join ? Mode::ascii : Mode::binary) == Mode::ascii) {
-    error = destination.write({&kCtrlZ, 1});
-  }
-  if (error == dos::Error::none && !join) keep_time_of(sources.front().found.entry, destination);
-  if (error == dos::Error::none) error = destination.close();
+  for (std::size_t i = 0; error == dos::Error::none && i < job.sources.size(); ++i)
+    error = append(*job.sources[i], job.sources[i]->mode.value_or(join ? Mode::ascii : Mode::binary), out);
+  // A file ends in Ctrl-Z in ASCII mode; a device is no file and gets none.
+  if (error == dos::Error::none && to_file &&
+      target_mode.value_or(join ? Mode::ascii : Mode::binary) == Mode::ascii)
+    error = out.write({&kCtrlZ, 1});
+  if (error == dos::Error::none && to_file && !join && job.sources.front()->device == Device::none)
+    keep_time_of(job.sources.front()->found.entry, out.file());
+  if (error == dos::Error::none && to_file) error = out.file().close();
+  if (error == dos::Error::none && job.append) error = dos::replace_file(written, job.target.path);
   if (error != dos::Error::none) {
-    destination.close();
-    if (!dos::is_device(target)) dos::delete_file(target);
+    if (to_file) {
+      out.file().close();
+      dos::delete_file(written);
+    }
     complain(error_message(error));
     return 1;
   }
   return 0;
+}
+
+bool is_file(const Source& s) {
+  return s.device == Device::none;
 }
 
 }  // namespace
@@ -172,56 +238,120 @@ int write_one(const std::vector<Source>& sources, const dos::Path& target, std::
 int copy_command(const Simple& command) {
   Request request;
   if (!read_request(command, request)) return 1;
+  auto refuse = [](std::string_view message) {
+    complain(message);
+    report_copied(0);
+    return 1;
+  };
 
   // The files behind each source name; a directory stands for the files in it.
   const bool join_by_plus = request.sources.size() > 1;
   bool wildcards = false;
   std::vector<Source> sources;
   for (const Operand& operand : request.sources) {
+    if (const Device device = device_named(operand.name); device != Device::none) {
+      sources.push_back({device, {}, operand.mode, dos::upper_case(operand.name)});
+      continue;
+    }
     std::string name = operand.name;
     dos::Path named;
     if (dos::resolve(name, named) == dos::Error::none && is_directory(named.host)) name += "\\*";
     wildcards = wildcards || dos::has_wildcards(name);
     std::vector<dos::Found> matches;
-    if (const dos::Error e = find_matches(name, true, matches); e != dos::Error::none) {
-      complain(std::string{error_message(e)} + " - " + operand.name);
-      report_copied(0);
-      return 1;
+    if (const dos::Error e = find_matches(name, true, matches); e != dos::Error::none)
+      return refuse(std::string{error_message(e)} + " - " + operand.name);
+    std::string folder, last;
+    split_last(name, folder, last);
+    for (dos::Found& m : matches) {
+      std::string shown = folder + m.entry.name;
+      sources.push_back({Device::none, std::move(m), operand.mode, std::move(shown)});
     }
-    for (dos::Found& m : matches) sources.push_back({std::move(m), operand.mode});
   }
 
-  // Into a directory (named, or the current one when none is named), or into one file.
-  std::string target_name;
+  // Into a device, a directory (named, or the current one when none is named and nothing
+  // is joined), files whose names a pattern maps, or one file. A join without a destination
+  // goes into its first source.
   std::optional<Mode> target_mode;
-  if (request.destination) target_name = request.destination->name, target_mode = request.destination->mode;
-  // A destination with wildcards would rename as it copies; this COPY does not, and says so
-  // rather than making a file named "*.BAK".
-  dos::Path target;
-  dos::Error target_error = dos::resolve(target_name, target);
-  if (target_error == dos::Error::none && dos::has_wildcards(target_name))
-    target_error = dos::Error::invalid_name;
-  if (target_error != dos::Error::none) {
-    complain(error_message(target_error));
-    report_copied(0);
-    return 1;
+  std::string target_name;
+  if (request.destination) {
+    target_name = request.destination->name;
+    target_mode = request.destination->mode;
+  } else if (join_by_plus) {
+    if (!is_file(sources.front())) return refuse(message::kParameterMissing);
+    target_name = sources.front().found.path.dos;
+    target_mode = request.sources.back().mode;  // the switch in force at the end
   }
-  const bool into_directory = is_directory(target.host);
-  const bool join = join_by_plus || (wildcards && !into_directory);
+  Target target{device_named(target_name), {}};
+  std::string folder, pattern;  // a destination with wildcards: its folder as typed, its last name
+  bool into_directory = false;
+  if (target.device == Device::none) {
+    split_last(target_name, folder, pattern);
+    if (!dos::has_wildcards(pattern)) pattern.clear();
+    const std::string resolved_name = pattern.empty() ? target_name : folder;
+    if (const dos::Error e = dos::resolve(target_name, target.path); e != dos::Error::none)
+      return refuse(error_message(e));
+    if (dos::has_wildcards(resolved_name)) return refuse(error_message(dos::Error::invalid_name));
+    dos::resolve(resolved_name, target.path);
+    into_directory = pattern.empty() && is_directory(target.path.host);
+    if (!pattern.empty() && !is_directory(target.path.host)) return refuse(message::kPathNotFound);
+  }
+  const bool join = join_by_plus || (wildcards && !into_directory && pattern.empty());
 
+  // The destination of each source.
+  auto destination_of = [&](const Source& s, Target& out) {
+    out = target;
+    if (target.device != Device::none || !is_file(s)) return dos::Error::none;
+    if (into_directory) {
+      out.path = inside(target.path, s.found.entry);
+      return dos::Error::none;
+    }
+    if (pattern.empty()) return dos::Error::none;
+    return dos::resolve(folder + dos::map_name(pattern, s.found.entry.name), out.path);
+  };
+  std::vector<Job> jobs;
+  for (const Source& s : sources) {
+    if (join && !jobs.empty()) {
+      jobs.back().sources.push_back(&s);
+      continue;
+    }
+    Job job;
+    job.sources.push_back(&s);
+    if (const dos::Error e = destination_of(s, job.target); e != dos::Error::none)
+      return refuse(error_message(e));
+    jobs.push_back(std::move(job));
+  }
+
+  // Every refusal comes before anything is written. A destination may be its job's first
+  // source only in a join (which appends to it); it may not be any other source, and no
+  // two sources may be mapped onto one name.
+  for (Job& job : jobs) {
+    if (job.target.device != Device::none) continue;
+    for (const Source& s : sources) {
+      if (!is_file(s) || !dos::same_file(s.found.path, job.target.path)) continue;
+      if (join && &s == job.sources.front()) {
+        job.append = true;
+        continue;
+      }
+      const bool its_own = std::find(job.sources.begin(), job.sources.end(), &s) != job.sources.end();
+      return refuse(its_own && !join ? message::kCopyOntoItself : message::kDestinationIsSource);
+    }
+    for (const Job& other : jobs)
+      if (&other != &job && other.target.device == Device::none &&
+          (dos::same_file(other.target.path, job.target.path) ||
+           other.target.path.dos == job.target.path.dos))
+        return refuse(message::kDuplicateOrMissing);
+  }
+
+  // COPY names what it copies when it joins or takes the files by wildcards.
+  const bool list_names = join_by_plus || wildcards;
   int copied = 0;
   int status = 0;
-  if (join) {
-    dos::Path file = into_directory ? inside(target, sources.front().found.entry) : target;
-    status = write_one(sources, file, target_mode, true);
-    if (status == 0) copied = 1;
-  } else {
-    for (const Source& source : sources) {
-      const dos::Path file = into_directory ? inside(target, source.found.entry) : target;
-      status = write_one({source}, file, target_mode, false);
-      if (status != 0) break;
-      ++copied;
-    }
+  for (const Job& job : jobs) {
+    if (list_names)
+      for (const Source* s : job.sources) say(s->shown);
+    status = write_job(job, target_mode, join);
+    if (status != 0) break;
+    ++copied;
   }
   report_copied(copied);
   return status;

@@ -10,6 +10,7 @@
 #include "platform/command/commands.h"
 #include "platform/command/console_io.h"
 #include "platform/command/messages.h"
+#include "platform/command/names.h"
 #include "platform/command/parser.h"
 #include "platform/command/program_search.h"
 #include "platform/command/redirection.h"
@@ -62,7 +63,7 @@ int run_simple(const Simple& command, bool& exit_requested) {
       exit_requested = true;
       return 0;
     }
-    if (const Internal internal = find_internal(upper_name)) return internal(command);
+    if (const Internal internal = find_internal(upper_name)) return internal(switches_apart(command));
   }
   return run_program(command);
 }

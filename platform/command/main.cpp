@@ -8,6 +8,7 @@
 
 #include "platform/command/commands.h"
 #include "platform/command/console_io.h"
+#include "platform/command/devices.h"
 #include "platform/command/interpreter.h"
 #include "platform/cp437/cp437.h"
 #include "platform/dos/path.h"
@@ -71,6 +72,10 @@ int interactive() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file size limit is a full disk, as DOS knew it: the write fails and says so, rather
+  // than the signal ending the interpreter half way through a copy.
+  signal(SIGXFSZ, SIG_IGN);
+  command::keep_console();
   if (argc == 2 && std::string_view{argv[1]} == "/?") {
     host::write_text(command::kOutput, kUsage);
     return 0;

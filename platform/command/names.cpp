@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "platform/command/messages.h"
 
 namespace command {
@@ -35,7 +37,43 @@ dos::Error find_matches(std::string_view name, bool files_only, std::vector<dos:
   if (const dos::Error e = dos::find_entries(pattern, found); e != dos::Error::none) return e;
   for (dos::Found& f : found)
     if (!files_only || f.normal()) out.push_back(std::move(f));
+  std::sort(out.begin(), out.end(), [](const dos::Found& a, const dos::Found& b) {
+    const std::string x = dos::upper_case(a.entry.name), y = dos::upper_case(b.entry.name);
+    return x != y ? x < y : a.entry.host_name < b.entry.host_name;
+  });
   return out.empty() ? dos::Error::file_not_found : dos::Error::none;
+}
+
+Simple switches_apart(const Simple& command) {
+  Simple out = command;
+  out.words.clear();
+  for (std::size_t i = 0; i < command.words.size(); ++i) {
+    const Word& word = command.words[i];
+    std::size_t cut = std::string::npos;
+    if (i > 0 && !word.has_quotes && !word.is_switch()) {
+      for (std::size_t at = word.text.find('/'); at != std::string::npos; at = word.text.find('/', at + 1)) {
+        const std::string before = word.text.substr(0, at);
+        dos::Path path;
+        if (before.back() == ':' ||
+            (dos::resolve(before, path) == dos::Error::none && is_directory(path.host)))
+          continue;
+        cut = at;
+        break;
+      }
+    }
+    if (cut == std::string::npos) {
+      out.words.push_back(word);
+      continue;
+    }
+    out.words.push_back({word.text.substr(0, cut), word.quoted.substr(0, cut), false});
+    // "/o/s" is two switches.
+    for (std::size_t at = cut; at < word.text.size();) {
+      const std::size_t end = std::min(word.text.find('/', at + 1), word.text.size());
+      out.words.push_back({word.text.substr(at, end - at), word.quoted.substr(at, end - at), false});
+      at = end;
+    }
+  }
+  return out;
 }
 
 bool is_directory(const std::string& host_path) {

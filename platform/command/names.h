@@ -1,11 +1,13 @@
 // File names as the internal commands take them: a folder and a last name that may hold
-// wildcards, the files that such a name matches, and the messages for DOS's errors.
+// wildcards, the files that such a name matches, the switches that touch a name, and the
+// messages for DOS's errors.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/command/parser.h"
 #include "platform/dos/errors.h"
 #include "platform/dos/files.h"
 #include "platform/dos/listing.h"
@@ -21,12 +23,19 @@ void split_last(std::string_view name, std::string& folder, std::string& last);
 dos::Path inside(const dos::Path& folder, const dos::Entry& entry);
 
 // What `name` names: without wildcards the one file or directory, with wildcards every
-// entry of its folder whose name matches. Nothing found is file_not_found, or
+// entry of its folder whose name matches, in the order of their names, so that what COPY
+// lists and joins does not depend on how the host keeps its directory. Nothing found is file_not_found, or
 // path_not_found when the folder is missing. `files_only` takes files with normal
 // attributes only, as COPY and DEL do: directories, hidden files (a leading ".") and
 // system files (devices, pipes, dangling links) are left out, so that "DEL *.*" spares
 // them as DOS spared its hidden and system files.
 dos::Error find_matches(std::string_view name, bool files_only, std::vector<dos::Found>& out);
+
+// The command with every switch that touches a name made a word of its own: "dir *.txt/o"
+// is DIR "*.txt" "/o", "copy a.txt/b b.txt" is COPY "a.txt" "/b" "b.txt". A "/" inside an
+// unquoted word starts a switch unless the text before it names a directory (or a drive),
+// where it separates names as "\" does: "cd sub/unter" stays one name.
+Simple switches_apart(const Simple& command);
 
 // Whether a host path is a directory (or a link to one).
 bool is_directory(const std::string& host_path);

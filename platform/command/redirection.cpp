@@ -7,18 +7,10 @@
 #include <string>
 
 #include "platform/command/console_io.h"
+#include "platform/command/devices.h"
 #include "platform/command/names.h"
 
 namespace command {
-
-namespace {
-
-bool is_null_device(const std::string& name) {
-  const std::string upper = dos::upper_case(name);
-  return upper == "NUL" || upper == "NUL:";
-}
-
-}  // namespace
 
 Redirected::~Redirected() {
   for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
@@ -41,32 +33,43 @@ void Redirected::attach(int handle, int fd) {
   if (fd != handle) dup2(fd, handle);
 }
 
+namespace {
+
+// The descriptor that a redirection puts on its handle, opened for it; -1 after a message.
+// A file written is only ever a regular file, never one reached through a link in its last
+// name: NUL and CON are the devices a redirection may name.
+int open_target(const Redirection& r) {
+  const Device device = device_named(r.target);
+  if (device == Device::con) {
+    const int console = r.kind == Redirection::Kind::read ? console_input() : console_output();
+    return fcntl(console, F_DUPFD_CLOEXEC, 10);
+  }
+  const bool reading = r.kind == Redirection::Kind::read;
+  if (device == Device::nul) return open("/dev/null", (reading ? O_RDONLY : O_WRONLY) | O_CLOEXEC);
+  dos::Path path;
+  dos::Error e = dos::resolve(r.target, path);
+  if (e == dos::Error::none && dos::has_wildcards(r.target)) e = dos::Error::invalid_name;
+  int fd = -1;
+  if (e == dos::Error::none && reading) {
+    fd = open(path.host.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) e = dos::from_errno(errno);
+  } else if (e == dos::Error::none) {
+    dos::File file;
+    e = r.kind == Redirection::Kind::append ? dos::append_file(path, file)
+                                            : dos::create_file(path, file, dos::Takes::regular_only);
+    if (e == dos::Error::none) fd = fcntl(file.descriptor(), F_DUPFD_CLOEXEC, 10);
+    if (e == dos::Error::file_not_found) e = dos::Error::path_not_found;
+  }
+  if (fd < 0) complain(error_message(e == dos::Error::none ? dos::from_errno(errno) : e));
+  return fd;
+}
+
+}  // namespace
+
 bool Redirected::apply(const std::vector<Redirection>& redirections) {
   for (const Redirection& r : redirections) {
-    int flags = O_CLOEXEC;
-    switch (r.kind) {
-      case Redirection::Kind::read: flags |= O_RDONLY; break;
-      case Redirection::Kind::write: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
-      case Redirection::Kind::append: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
-    }
-    std::string host = "/dev/null";
-    if (!is_null_device(r.target)) {
-      dos::Path path;
-      if (const dos::Error e = dos::resolve(r.target, path);
-          e != dos::Error::none || dos::has_wildcards(r.target)) {
-        complain(error_message(e == dos::Error::none ? dos::Error::invalid_name : e));
-        return false;
-      }
-      host = path.host;
-    }
-    const int fd = open(host.c_str(), flags, 0666);
-    if (fd < 0) {
-      dos::Error e = dos::from_errno(errno);
-      if (e == dos::Error::file_not_found && r.kind != Redirection::Kind::read)
-        e = dos::Error::path_not_found;
-      complain(error_message(e));
-      return false;
-    }
+    const int fd = open_target(r);
+    if (fd < 0) return false;
     attach(r.handle, fd);
     if (fd != r.handle) close(fd);
   }

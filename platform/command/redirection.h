@@ -14,7 +14,7 @@ class Redirected {
   Redirected(const Redirected&) = delete;
   Redirected& operator=(const Redirected&) = delete;
 
-  // Opens each target (NUL is the null device) and puts it on its handle. False after a
+  // Opens each target (NUL is the null device, CON the console) and puts it on its handle. False after a
   // message when one cannot be opened; the handles taken so far are put back.
   bool apply(const std::vector<Redirection>& redirections);
   // Puts an open descriptor (kept open by the caller) on a handle.

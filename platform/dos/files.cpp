@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <utility>
 
 #include "platform/dos/detail/host_directory.h"
@@ -156,6 +157,36 @@ Error create_file(const Path& path, File& out, Takes takes) {
   if (S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) return from_errno(errno);
   file.device_ = device_mode(st.st_mode);
   out = std::move(file);
+  return Error::none;
+}
+
+Error append_file(const Path& path, File& out) {
+  struct stat st;
+  const bool existed = lstat(path.host.c_str(), &st) == 0;
+  const int fd = open_host(path, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW);
+  if (fd < 0) return open_error(errno, path, false, Takes::regular_only);
+  File file{fd, false};
+  if (fstat(fd, &st) != 0) return from_errno(errno);
+  if (const Error e = refusal(st, Takes::regular_only, existed); e != Error::none) return e;
+  out = std::move(file);
+  return Error::none;
+}
+
+Error create_temporary(const Path& path, File& out, Path& temporary) {
+  temporary = path;
+  const std::string directory = detail::parent_directory(path.host);
+  temporary.host = (directory == "/" ? "" : directory) + "/.verlino-XXXXXX";
+  const int fd = mkostemp(temporary.host.data(), O_CLOEXEC);
+  if (fd < 0) return error_for(errno, path);
+  const std::string name = last_name(temporary.host, '/');
+  temporary.dos = path.dos.substr(0, path.dos.size() - last_name(path.dos, '\\').size()) + upper_case(name);
+  out = File{fd, false};
+  return Error::none;
+}
+
+Error replace_file(const Path& from, const Path& to) {
+  if (from.drive != to.drive) return Error::not_same_device;
+  if (rename(from.host.c_str(), to.host.c_str()) != 0) return error_for(errno, to);
   return Error::none;
 }
 

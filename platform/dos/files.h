@@ -65,6 +65,8 @@ class File {
  private:
   friend Error open_file(const Path&, Access, File&, Takes);
   friend Error create_file(const Path&, File&, Takes);
+  friend Error append_file(const Path&, File&);
+  friend Error create_temporary(const Path&, File&, Path&);
   File(int descriptor, bool device) : descriptor_(descriptor), device_(device) {}
 
   int descriptor_ = -1;
@@ -78,6 +80,15 @@ Error open_file(const Path& path, Access access, File& out, Takes takes = Takes:
 // Creates a file with normal attributes, or cuts an existing one to 0 bytes, and opens it
 // for reading and writing. Errors as open_file; disk_full when no entry can be made.
 Error create_file(const Path& path, File& out, Takes takes = Takes::anything);
+// Opens a regular file for writing at its end, creating it when it is missing; refused as
+// create_file refuses with Takes::regular_only (">>" of the interpreter).
+Error append_file(const Path& path, File& out);
+// Creates a new, empty hidden file beside `path` (in the same directory, so that it can
+// take its place by replace_file) under a name of its own, which `temporary` receives.
+Error create_temporary(const Path& path, File& out, Path& temporary);
+// Puts `from` in the place of `to`, replacing what stands there in one step: a reader sees
+// the old file or the new one, never a part.
+Error replace_file(const Path& from, const Path& to);
 
 // Whether the name is a device rather than a file on a disk.
 bool is_device(const Path& path);

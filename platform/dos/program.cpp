@@ -116,12 +116,14 @@ Error run_program(const std::string& host_path, const std::vector<std::string>& 
   SpawnAttributes attributes;
   if (!attributes.ok()) return Error::insufficient_memory;
   // The child must not inherit the ignoring of the interrupt keys, nor a blocked signal
-  // of ours. SIGPIPE too: a program at the end of a pipe expects to be ended by it.
+  // of ours. SIGPIPE too: a program at the end of a pipe expects to be ended by it, and
+  // SIGXFSZ, which the interpreter ignores so that a file size limit is a full disk to it.
   sigset_t defaults;
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGINT);
   sigaddset(&defaults, SIGQUIT);
   sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGXFSZ);
   sigset_t empty;
   sigemptyset(&empty);
   posix_spawnattr_setsigdefault(attributes.get(), &defaults);

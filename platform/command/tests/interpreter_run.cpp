@@ -14,12 +14,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Result spawn(const fs::path& cwd, const std::vector<std::string>& args, const std::string& input) {
+Result spawn(const fs::path& cwd, const std::vector<std::string>& args, const std::string& input,
+             const char* program_path = COMMAND_COM) {
   const char* path = std::getenv("PATH");
   test_support::Program program{
-      .argv = {COMMAND_COM},
+      .argv = {program_path},
       .cwd = cwd,
-      .env = {"TZ=UTC", std::string{"PATH="} + PROGRAM_FOLDER + ":" + (path ? path : "/usr/bin:/bin")},
+      .env = {"TZ=UTC", std::string{"PATH="} + PROGRAM_FOLDER + ":" + (path ? path : "/usr/bin:/bin"),
+              std::string{"COMMAND_COM="} + COMMAND_COM},
       .input = input};
   program.argv.insert(program.argv.end(), args.begin(), args.end());
   return test_support::run_program(program);
@@ -33,6 +35,10 @@ Result run(const fs::path& cwd, const std::string& line, const std::string& inpu
 
 Result run_interactive(const fs::path& cwd, const std::string& input) {
   return spawn(cwd, {}, input);
+}
+
+Result run_shell(const fs::path& cwd, const std::string& script) {
+  return spawn(cwd, {"-c", script}, "", "/bin/sh");
 }
 
 void set_time(const fs::path& p, const std::string& utc) {

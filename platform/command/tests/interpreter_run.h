@@ -19,6 +19,8 @@ using Result = test_support::Outcome;
 Result run(const std::filesystem::path& cwd, const std::string& line, const std::string& input = "");
 // Without /C: the interactive interpreter reading `input`.
 Result run_interactive(const std::filesystem::path& cwd, const std::string& input);
+// A shell script, with the interpreter's host path in $COMMAND_COM.
+Result run_shell(const std::filesystem::path& cwd, const std::string& script);
 
 using test_support::read_file;
 using test_support::TempFolder;

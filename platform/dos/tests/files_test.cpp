@@ -142,6 +142,34 @@ TEST_F(FilesTest, ReportsWhyAnOpenFails) {
   EXPECT_EQ(create_file(resolved("sub"), file), Error::access_denied);
 }
 
+TEST_F(FilesTest, AppendsAtTheEndAndMakesAMissingFile) {
+  folder.write("da.txt", "alt");
+  File file;
+  ASSERT_EQ(append_file(resolved("da.txt"), file), Error::none);
+  ASSERT_EQ(file.write("+neu"), Error::none);
+  ASSERT_EQ(append_file(resolved("frisch.txt"), file), Error::none);
+  ASSERT_EQ(file.write("eins"), Error::none);
+  file.close();
+  EXPECT_EQ(folder.read("da.txt"), "alt+neu");
+  EXPECT_EQ(folder.read("frisch.txt"), "eins");
+}
+
+TEST_F(FilesTest, ATemporaryFileTakesThePlaceOfAnotherInOneStep) {
+  folder.write("sub/ziel.txt", "alt");
+  File file;
+  Path temporary;
+  ASSERT_EQ(create_temporary(resolved("sub\\ziel.txt"), file, temporary), Error::none);
+  EXPECT_EQ(std::filesystem::path(temporary.host).parent_path(), folder.path() / "sub");
+  EXPECT_EQ(std::filesystem::path(temporary.host).filename().string().front(), '.');  // hidden
+  ASSERT_EQ(file.write("neu"), Error::none);
+  ASSERT_EQ(file.close(), Error::none);
+  EXPECT_EQ(folder.read("sub/ziel.txt"), "alt");
+  ASSERT_EQ(replace_file(temporary, resolved("sub\\ziel.txt")), Error::none);
+  EXPECT_EQ(folder.read("sub/ziel.txt"), "neu");
+  EXPECT_FALSE(std::filesystem::exists(temporary.host));
+  EXPECT_EQ(create_temporary(resolved("fehlt\\ziel.txt"), file, temporary), Error::path_not_found);
+}
+
 TEST_F(FilesTest, AFullDeviceIsAFullDisk) {
   File file;
   ASSERT_EQ(open_file(resolved("C:\\dev\\full"), Access::write, file), Error::none);
@@ -167,7 +195,7 @@ TEST_F(FilesTest, WritingNeverFollowsALinkAndRegularOnlyTakesNothingElse) {
   socket_path.copy(address.sun_path, socket_path.size());
   ASSERT_EQ(bind(socket_fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
 
-  enum class Op { read, write, create };
+  enum class Op { read, write, create, append };
   struct Case {
     const char* name;
     Op op;
@@ -181,6 +209,12 @@ TEST_F(FilesTest, WritingNeverFollowsALinkAndRegularOnlyTakesNothingElse) {
       {"link.txt", Op::read, Takes::regular_only, Error::access_denied},
       {"leer.txt", Op::create, Takes::anything, Error::access_denied},
       {"leer.txt", Op::write, Takes::regular_only, Error::access_denied},
+      {"link.txt", Op::append, Takes::regular_only, Error::access_denied},
+      {"leer.txt", Op::append, Takes::regular_only, Error::access_denied},
+      {"rohr", Op::append, Takes::regular_only, Error::access_denied},
+      {"dose", Op::append, Takes::regular_only, Error::access_denied},
+      {"C:\\dev\\null", Op::append, Takes::regular_only, Error::access_denied},
+      {"echt.txt", Op::append, Takes::regular_only, Error::none},
       {"rohr", Op::read, Takes::anything, Error::none},  // and does not hang
       {"rohr", Op::read, Takes::regular_only, Error::access_denied},
       {"rohr", Op::write, Takes::regular_only, Error::access_denied},
@@ -199,9 +233,10 @@ TEST_F(FilesTest, WritingNeverFollowsALinkAndRegularOnlyTakesNothingElse) {
                  std::to_string(static_cast<int>(c.takes)));
     File file;
     const Path path = resolved(c.name);
-    const Error e = c.op == Op::create  ? create_file(path, file, c.takes)
-                    : c.op == Op::write ? open_file(path, Access::write, file, c.takes)
-                                        : open_file(path, Access::read, file, c.takes);
+    const Error e = c.op == Op::create   ? create_file(path, file, c.takes)
+                    : c.op == Op::append ? append_file(path, file)
+                    : c.op == Op::write  ? open_file(path, Access::write, file, c.takes)
+                                         : open_file(path, Access::read, file, c.takes);
     EXPECT_EQ(e, c.expected);
     EXPECT_EQ(file.is_open(), c.expected == Error::none);
     EXPECT_EQ(folder.read("anders/ziel.txt"), "Ziel");
