@@ -1,16 +1,19 @@
-// DIR: the listing of a directory, or of the names in it that a pattern matches.
+// DIR: the listing of a directory, or of the names in it that a pattern matches; with
+// /S of every folder below it too.
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/command/commands.h"
 #include "platform/command/console_io.h"
+#include "platform/command/dir_folder.h"
 #include "platform/command/dir_listing.h"
 #include "platform/command/dir_order.h"
+#include "platform/command/dir_output.h"
+#include "platform/command/dir_switches.h"
 #include "platform/command/messages.h"
 #include "platform/command/names.h"
-#include "platform/dos/wildcard.h"
-#include "platform/host/cp437_handle.h"
+#include "platform/dos/path.h"
 
 namespace command {
 
@@ -18,33 +21,40 @@ namespace {
 
 struct Request {
   std::string name;  // the path typed, empty for the current directory
-  bool sorted = false;
-  std::vector<SortKey> order;
+  DirOptions options;
 };
 
-// Takes the words after DIR; false after a message for a word it does not take.
+// Whether a word names something that exists: an entry, or a pattern that matches one.
+bool names_an_entry(const std::string& word) {
+  std::vector<dos::Found> found;
+  return find_matches(word, false, found) == dos::Error::none;
+}
+
+// Takes the words after DIR; false after a message for a word it does not take. Every
+// message of DIR goes to standard output, as DOS wrote them, so that a redirected
+// listing says why it failed.
 bool read_request(const Simple& command, Request& out) {
   bool have_name = false;
   for (std::size_t i = 1; i < command.words.size(); ++i) {
     const Word& word = command.words[i];
     if (word.is_switch()) {
-      const std::string_view text{word.text};
-      if (text.size() >= 2 && (text[1] == 'O' || text[1] == 'o')) {
-        std::string_view letters = text.substr(2);
-        if (!letters.empty() && letters.front() == ':') letters.remove_prefix(1);
-        char bad = 0;
-        if (!parse_order(letters, out.order, bad)) {
-          complain(std::string{message::kInvalidParameter} + " - " + bad);
-          return false;
-        }
-        out.sorted = true;
+      DirOptions options = out.options;
+      std::string bad;
+      const SwitchVerdict verdict = read_switches(word.text, options, bad);
+      if (verdict == SwitchVerdict::taken) {
+        out.options = std::move(options);
         continue;
       }
-      complain(std::string{message::kInvalidSwitch} + " - " + std::string{text.substr(1)});
-      return false;
+      // "/etc" is no switch of DIR's: a host path where it names something.
+      if (!names_an_entry(word.text)) {
+        say(std::string{verdict == SwitchVerdict::invalid_switch ? message::kInvalidSwitch
+                                                                 : message::kInvalidParameter} +
+            " - " + bad);
+        return false;
+      }
     }
     if (have_name) {
-      complain(std::string{message::kTooManyParameters} + " - " + word.text);
+      say(std::string{message::kTooManyParameters} + " - " + word.text);
       return false;
     }
     out.name = word.text;
@@ -53,73 +63,190 @@ bool read_request(const Simple& command, Request& out) {
   return true;
 }
 
+// What the request lists: a directory whole, or the names in a folder that the last
+// name matches. A last name that DOS cannot hold (a ">" in it) is such a name too: it
+// matches only an entry of that very name.
+dos::Error locate(const std::string& name, dos::Path& folder, std::string& pattern) {
+  pattern = "*";
+  dos::Error error = dos::resolve(name, folder);
+  if (error == dos::Error::none && is_directory(folder.host)) return error;
+  if (error != dos::Error::none && error != dos::Error::invalid_name) return error;
+  std::string folder_name;
+  split_last(name, folder_name, pattern);
+  error = dos::resolve(folder_name, folder);
+  if (pattern.empty()) pattern = "*";  // "SUB\" of a missing SUB: nothing matches below
+  return error;
+}
+
+std::string lower_case(std::string_view cp437) {
+  std::string out{cp437};
+  for (char& c : out) {
+    // The letter whose upper case this is, for the letters that have one.
+    if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c - 'A' + 'a');
+      continue;
+    }
+    for (int b = 0x80; b < 0x100; ++b)
+      if (dos::upper_case(static_cast<char>(b)) == c && static_cast<char>(b) != c) {
+        c = static_cast<char>(b);
+        break;
+      }
+  }
+  return out;
+}
+
+struct Counts {
+  std::uint64_t files = 0, bytes = 0, directories = 0;
+  void add(const Counts& other) {
+    files += other.files;
+    bytes += other.bytes;
+    directories += other.directories;
+  }
+};
+
+// A folder's DOS name joined with a name in it.
+std::string joined(std::string_view dos_folder, std::string_view name) {
+  std::string out{dos_folder};
+  if (out.empty() || out.back() != '\\') out += '\\';
+  out += name;
+  return out;
+}
+
+// The order in which a folder's entries are listed.
+std::vector<std::uint32_t> order_of(const Folder& folder, const DirOptions& options) {
+  if (options.sorted) return listing_order(folder, options.order);
+  // The host's own order, as DOS keeps the disk's, but "." and ".." first as on a disk.
+  std::vector<std::uint32_t> order(folder.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+  std::stable_partition(order.begin(), order.end(),
+                        [&](std::uint32_t i) { return folder.is_dot(folder[i]); });
+  return order;
+}
+
+// Writes the listed entries of one folder in their order, as lines, wide rows or bare
+// names (with /S their full names), and counts them.
+Counts write_entries(const Folder& folder, const std::vector<std::uint32_t>& order, const DirOptions& options,
+                     std::string_view dos_folder, ListingOutput& out) {
+  Counts counts;
+  WideRows wide{out.text()};
+  for (const std::uint32_t i : order) {
+    const FolderEntry& entry = folder[i];
+    if (!entry.listed) continue;
+    if (options.bare && folder.is_dot(entry)) continue;
+    const std::string_view shown = folder.name(entry);
+    const std::string lowered = options.lower_case ? lower_case(shown) : std::string{};
+    const std::string_view name = options.lower_case ? std::string_view{lowered} : shown;
+    if (options.bare) {
+      std::string& text = out.text();
+      if (options.subfolders)
+        text += joined(dos_folder, name);
+      else
+        text += name;
+      text += "\r\n";
+    } else if (options.wide) {
+      wide.add(name, entry.directory());
+    } else {
+      append_entry(out.text(), entry.modified, entry.directory(), entry.size, name, options.separators);
+    }
+    out.commit();
+    if (entry.directory()) {
+      ++counts.directories;
+    } else {
+      ++counts.files;
+      counts.bytes += entry.size;
+    }
+  }
+  wide.finish();
+  return counts;
+}
+
+// A folder of a listing with subfolders: its host path and its name as DOS shows it.
+struct Place {
+  std::string host;
+  std::string dos;
+};
+
+// One folder of a listing with subfolders, then each of its subfolders in the listing's
+// order. Only what is needed to go on is kept while descending: the subfolders' names.
+void list_tree(char drive, const Place& place, const std::string& pattern, const DirOptions& options,
+               ListingOutput& out, Counts& totals) {
+  std::vector<Place> below;
+  {
+    Folder folder;
+    if (folder.read(place.host, pattern, options.attributes, place.host == "/", true) != dos::Error::none)
+      return;
+    const std::vector<std::uint32_t> order = order_of(folder, options);
+    const bool any =
+        std::any_of(order.begin(), order.end(), [&](std::uint32_t i) { return folder[i].listed; });
+    if (any && !options.bare) append_directory(out.text(), place.dos);
+    const Counts counts = write_entries(folder, order, options, place.dos, out);
+    if (any && !options.bare) {
+      append_files(out.text(), counts.files, counts.bytes, options.separators);
+      out.text() += "\r\n";
+      out.commit();
+    }
+    totals.add(counts);
+    for (const std::uint32_t i : order) {
+      const FolderEntry& entry = folder[i];
+      if (entry.host_size == 0) continue;
+      const std::string host = place.host == "/" ? "/" : place.host + "/";
+      below.push_back({host + std::string{folder.host_name(entry)},
+                       joined(place.dos, dos::upper_case(folder.name(entry)))});
+    }
+  }
+  for (const Place& next : below) {
+    if (out.stopped()) return;
+    list_tree(drive, next, pattern, options, out, totals);
+  }
+}
+
 }  // namespace
 
 int dir_command(const Simple& command) {
   Request request;
   if (!read_request(command, request)) return 1;
+  const DirOptions& options = request.options;
 
-  // A directory is listed whole; otherwise the last name is a pattern in its folder.
   dos::Path folder;
-  std::string pattern = "*";
-  dos::Error error = dos::resolve(request.name, folder);
-  if (error == dos::Error::none && !is_directory(folder.host)) {
-    std::string folder_name;
-    split_last(request.name, folder_name, pattern);
-    error = dos::resolve(folder_name, folder);
-    if (pattern.empty()) pattern = "*";  // "SUB\" of a missing SUB: nothing matches below
-  }
-  if (error != dos::Error::none) {
-    complain(error_message(error));
+  std::string pattern;
+  if (const dos::Error error = locate(request.name, folder, pattern); error != dos::Error::none) {
+    say(error_message(error));
     return 1;
   }
 
   // The entries are read before anything is written, so that a listing redirected into
   // its own directory shows its file as DOS did: still empty.
-  std::vector<dos::Entry> entries;
-  std::vector<dos::Entry> shown;
-  const bool root = folder.dos.size() <= 3;
-  if (dos::list_directory(folder.host, entries) == dos::Error::none) {
-    for (dos::Entry& entry : entries) {
-      const bool dot_entry = entry.name == "." || entry.name == "..";
-      if (dot_entry && root) continue;  // a root directory has neither
-      // Hidden files (a leading ".") are not listed, as DOS's DIR left hidden files out.
-      if (!dot_entry && entry.host_name.front() == '.') continue;
-      if (dos::matches(pattern, entry.name)) shown.push_back(std::move(entry));
-    }
-  }
+  ListingOutput out{options.pause};
+  const std::string shown_folder = dos::spelled(folder);
   dos::Volume volume;
-  dos::volume_of(is_directory(folder.host) ? folder.host : "/", volume);
-  host::write_text(kOutput, listing_header(folder.drive, volume.serial, dos::spelled(folder)));
-  if (shown.empty()) {
-    say(message::kFileNotFound);
-    return 1;
-  }
-  if (request.sorted) {
-    sort_entries(shown, request.order);
+  const bool exists = is_directory(folder.host);
+  dos::volume_of(exists ? folder.host : "/", volume);
+  if (!options.bare) append_volume(out.text(), folder.drive, volume.serial);
+  Counts totals;
+  if (options.subfolders) {
+    if (exists) list_tree(folder.drive, {folder.host, shown_folder}, pattern, options, out, totals);
   } else {
-    // The host's own order, as DOS keeps the disk's, but "." and ".." first as on a disk.
-    std::stable_partition(shown.begin(), shown.end(),
-                          [](const dos::Entry& e) { return e.name == "." || e.name == ".."; });
+    if (!options.bare) append_directory(out.text(), shown_folder);
+    Folder entries;
+    if (exists) entries.read(folder.host, pattern, options.attributes, folder.dos.size() <= 3, false);
+    totals = write_entries(entries, order_of(entries, options), options, shown_folder, out);
   }
-
-  std::uint64_t files = 0, bytes = 0, directories = 0;
-  std::string text;
-  for (const dos::Entry& entry : shown) {
-    text += listing_entry(entry);
-    if (entry.directory) {
-      ++directories;
-    } else {
-      ++files;
-      bytes += entry.size;
-    }
+  const bool found = totals.files + totals.directories > 0;
+  if (!found) {
+    // With /S nothing has named the folder yet.
+    if (options.subfolders && !options.bare) append_directory(out.text(), shown_folder);
+    out.text() += message::kFileNotFound;
+    out.text() += "\r\n";
+  } else if (!options.bare) {
+    if (options.subfolders) append_totals_title(out.text());
+    append_files(out.text(), totals.files, totals.bytes, options.separators);
+    append_directories(out.text(), totals.directories, volume.free_bytes, options.separators);
   }
-  text += listing_summary(files, bytes, directories, volume.free_bytes);
-  if (!host::write_text(kOutput, text)) {
-    complain(message::kDiskFull);
+  if (!out.finish()) {
+    if (out.write_failed()) complain(message::kDiskFull);
     return 1;
   }
-  return 0;
+  return found ? 0 : 1;
 }
 
 }  // namespace command

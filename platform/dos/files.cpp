@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/dos/detail/file_mode.h"
 #include "platform/dos/detail/host_directory.h"
 #include "platform/dos/wildcard.h"
 #include "platform/host/write_all.h"
@@ -20,11 +21,6 @@ namespace {
 // A character device, a pipe or a socket: what DOS would call a device rather than a file.
 bool device_mode(mode_t mode) {
   return S_ISCHR(mode) || S_ISFIFO(mode) || S_ISSOCK(mode);
-}
-
-// Nobody may write it: DOS's read-only attribute.
-bool read_only_mode(mode_t mode) {
-  return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
 // A host error for `path`: a missing name is told apart as a missing file or path.
@@ -55,7 +51,7 @@ Error open_error(int host_errno, const Path& path, bool followed, Takes takes) {
 Error refusal(const struct stat& st, Takes takes, bool checked_read_only) {
   if (S_ISDIR(st.st_mode)) return Error::access_denied;
   if (takes == Takes::regular_only && !S_ISREG(st.st_mode)) return Error::access_denied;
-  if (checked_read_only && S_ISREG(st.st_mode) && read_only_mode(st.st_mode)) return Error::access_denied;
+  if (checked_read_only && S_ISREG(st.st_mode) && detail::read_only_mode(st.st_mode)) return Error::access_denied;
   return Error::none;
 }
 
@@ -199,7 +195,7 @@ Error delete_file(const Path& path) {
   struct stat st;
   if (lstat(path.host.c_str(), &st) != 0) return error_for(errno, path);
   if (S_ISDIR(st.st_mode)) return Error::access_denied;
-  if (S_ISREG(st.st_mode) && read_only_mode(st.st_mode)) return Error::access_denied;
+  if (S_ISREG(st.st_mode) && detail::read_only_mode(st.st_mode)) return Error::access_denied;
   if (unlink(path.host.c_str()) != 0) return error_for(errno, path);
   return Error::none;
 }
@@ -249,8 +245,8 @@ Error find_entries(const Path& pattern, std::vector<Found>& out) {
     struct stat st;
     if (stat(found.path.host.c_str(), &st) != 0 && lstat(found.path.host.c_str(), &st) != 0) continue;
     found.hidden = entry.host_name.front() == '.';
-    found.system = !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode);
-    found.read_only = read_only_mode(st.st_mode);
+    found.system = detail::system_mode(st.st_mode);
+    found.read_only = detail::read_only_mode(st.st_mode);
     found.entry = std::move(entry);
     out.push_back(std::move(found));
   }

@@ -1,10 +1,13 @@
 #include "platform/dos/listing.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
 #include <cerrno>
 
+#include "platform/dos/detail/file_mode.h"
 #include "platform/dos/detail/host_directory.h"
 #include "platform/dos/path.h"
 #include "platform/host/names.h"
@@ -30,20 +33,47 @@ Error examine(const std::string& host_path, Entry& out) {
   return Error::none;
 }
 
-Error list_directory(const std::string& host_directory, std::vector<Entry>& out) {
-  out.clear();
+Error read_directory(const std::string& host_directory, const std::function<void(const EntryView&)>& take) {
   const detail::Directory dir = detail::open_directory(host_directory);
   if (!dir) return path_error_from_errno(errno);
-  std::string prefix = host_directory;
-  if (prefix.empty() || prefix.back() != '/') prefix += '/';
+  const int handle = dirfd(dir.get());
   while (const dirent* d = readdir(dir.get())) {
-    Entry entry;
+    struct stat st;
+    EntryView entry;
+    if (fstatat(handle, d->d_name, &st, 0) == 0) {
+      entry.real_directory = S_ISDIR(st.st_mode) && d->d_type == DT_DIR;
+      if (S_ISDIR(st.st_mode) && d->d_type == DT_UNKNOWN) {
+        struct stat own;
+        entry.real_directory =
+            fstatat(handle, d->d_name, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(own.st_mode);
+      }
+    } else if (fstatat(handle, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      continue;  // gone meanwhile
+    }
     entry.host_name = d->d_name;
-    entry.name = host::shown_name(entry.host_name);
-    if (examine(prefix + entry.host_name, entry) != Error::none) continue;  // gone meanwhile
-    out.push_back(std::move(entry));
+    entry.directory = S_ISDIR(st.st_mode);
+    entry.read_only = detail::read_only_mode(st.st_mode);
+    entry.system = detail::system_mode(st.st_mode);
+    entry.size = entry.directory ? 0 : static_cast<std::uint64_t>(st.st_size);
+    entry.modified = st.st_mtim.tv_sec;
+    entry.modified_ns = static_cast<std::int32_t>(st.st_mtim.tv_nsec);
+    take(entry);
   }
   return Error::none;
+}
+
+Error list_directory(const std::string& host_directory, std::vector<Entry>& out) {
+  out.clear();
+  return read_directory(host_directory, [&](const EntryView& view) {
+    Entry entry;
+    entry.host_name = view.host_name;
+    entry.name = host::shown_name(entry.host_name);
+    entry.directory = view.directory;
+    entry.size = view.size;
+    entry.modified = view.modified;
+    entry.modified_ns = view.modified_ns;
+    out.push_back(std::move(entry));
+  });
 }
 
 Error volume_of(const std::string& host_path, Volume& out) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,27 @@ struct Entry {
   std::int64_t modified = 0;     // seconds since 1970 (UTC)
   std::int32_t modified_ns = 0;  // and the nanoseconds within that second
 };
+
+// One entry of a host directory while it is read: the name is valid only during the call
+// that receives it, so that a reader of a million entries keeps only what it needs.
+struct EntryView {
+  std::string_view host_name;
+  bool directory = false;       // a directory, or a link to one
+  bool real_directory = false;  // a directory itself, not a link: one to descend into
+  bool read_only = false;       // nobody may write it
+  bool system = false;          // neither a regular file nor a directory, nor a link to one
+  std::uint64_t size = 0;       // 0 for a directory
+  std::int64_t modified = 0;
+  std::int32_t modified_ns = 0;
+};
+
+// Calls `take` for each entry of a host directory, "." and ".." included where the
+// directory has them, in the host's order. Each entry is examined through the
+// directory's own handle, not by a path walked again per entry. An entry that cannot be
+// examined (a link to nothing) shows as a system file with the link's own data; one gone
+// meanwhile is left out. Errors: path_not_found (missing or not a directory),
+// access_denied.
+Error read_directory(const std::string& host_directory, const std::function<void(const EntryView&)>& take);
 
 // The entries of a host directory, "." and ".." included where the directory has them,
 // in the host's order. An entry that cannot be examined (a link to nothing) shows as a
