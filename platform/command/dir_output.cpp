@@ -46,13 +46,13 @@ void ListingOutput::commit() {
     if (text_.size() >= kBlock) write(text_.size());
     return;
   }
-  // Each complete line counts; a screenful goes out and waits.
+  // Each complete line counts; when a screenful stands and more follows, it goes out and
+  // waits.
   std::size_t at = 0;
   for (;;) {
     const std::size_t end = text_.find('\n', at);
     if (end == std::string::npos) break;
-    at = end + 1;
-    if (++lines_ == page_) {
+    if (lines_ == page_) {
       if (!write(at)) return;
       at = 0;
       lines_ = 0;
@@ -61,9 +61,12 @@ void ListingOutput::commit() {
         text_.clear();
         return;
       }
+      continue;
     }
+    ++lines_;
+    at = end + 1;
   }
-  if (!write(at)) return;
+  write(at);
 }
 
 bool ListingOutput::finish() {

@@ -7,6 +7,7 @@
 
 #include "platform/command/tests/interpreter_run.h"
 #include "platform/cp437/cp437.h"
+#include "tests/pty/pty_terminal.h"
 
 namespace command_test {
 namespace {
@@ -25,15 +26,15 @@ bool is_serial(std::string_view s) {
   return true;
 }
 
-// Blanks, then a number with "." between thousands, then `end`.
-bool is_count_then(std::string_view s, std::string_view end) {
+// Blanks, then a number with "." between thousands (or with none), then `end`.
+bool is_count_then(std::string_view s, std::string_view end, bool plain = false) {
   if (s.size() <= end.size() || s.substr(s.size() - end.size()) != end) return false;
   s.remove_suffix(end.size());
   const auto digits = s.find_first_not_of(' ');
   if (digits == 0 || digits == std::string_view::npos) return false;
   s.remove_prefix(digits);
   for (std::size_t i = 0; i < s.size(); ++i) {
-    const bool dot_place = (s.size() - i) % 4 == 0;
+    const bool dot_place = !plain && (s.size() - i) % 4 == 0;
     if (dot_place ? s[i] != '.' : !std::isdigit(static_cast<unsigned char>(s[i]))) return false;
   }
   return true;
@@ -67,6 +68,19 @@ class DirTest : public ::testing::Test {
       fs::create_directory(tree_ / name);
       set_time(tree_ / name, time);
     }
+    // Below sub1, seen only with /S or when sub1 is listed: a read-only file, a hidden
+    // one, a folder below. A hidden folder with a file of its own at the top.
+    write_file(tree_ / "sub1" / "inner.txt", std::string(100, 'i'));
+    write_file(tree_ / "sub1" / "nur-lesen.txt", std::string(2000, 'r'));
+    fs::permissions(tree_ / "sub1" / "nur-lesen.txt", fs::perms::owner_read | fs::perms::group_read);
+    write_file(tree_ / "sub1" / ".geheim", "g");
+    fs::create_directory(tree_ / "sub1" / "tief");
+    write_file(tree_ / "sub1" / "tief" / "unten.dat", std::string(30, 'u'));
+    fs::create_directory(tree_ / ".verborgen");
+    write_file(tree_ / ".verborgen" / "drin.txt", "d");
+    for (const char* name : {"sub1/inner.txt", "sub1/nur-lesen.txt", "sub1/.geheim", "sub1/tief/unten.dat",
+                             "sub1/tief", ".verborgen/drin.txt", ".verborgen", "sub1"})
+      set_time(tree_ / name, "2020-01-01 00:00");
     set_time(tree_, "2025-01-01 10:00");
     set_time(temp_.path(), "2025-01-02 11:00");
   }
@@ -85,6 +99,30 @@ class DirTest : public ::testing::Test {
       if (line.size() > 34 && line[2] == '.' && line[5] == '.')
         out.push_back(cp437::to_utf8_text(line.substr(34)));
     return out;
+  }
+
+  // The lines of a listing as expected: "(serial)" stands for the serial number's line,
+  // "(free N)" for the line of N directories and the free bytes ("(free N -C)": written
+  // without separators).
+  static void expect_lines(const std::string& out, const std::vector<std::string>& expected) {
+    const std::vector<std::string> got = lines_of(out);
+    ASSERT_EQ(got.size(), expected.size()) << out;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      if (expected[i] == "(serial)") {
+        const std::string prefix = cp437(" Seriennummer des Datenträgers: ");
+        EXPECT_EQ(got[i].substr(0, prefix.size()), prefix);
+        EXPECT_TRUE(is_serial(got[i].substr(std::min(prefix.size(), got[i].size())))) << got[i];
+      } else if (expected[i].starts_with("(free ")) {
+        const bool plain = expected[i].ends_with(" -C)");
+        const std::string count = expected[i].substr(6, expected[i].find_first_of(" )", 6) - 6);
+        const std::string prefix = std::string(9 - count.size(), ' ') + count + " Verzeichnis(se)";
+        EXPECT_EQ(got[i].substr(0, prefix.size()), prefix);
+        EXPECT_TRUE(is_count_then(got[i].substr(std::min(prefix.size(), got[i].size())), " Byte frei", plain))
+            << got[i];
+      } else {
+        EXPECT_EQ(got[i], expected[i]) << "line " << i + 1;
+      }
+    }
   }
 
   TempFolder temp_;
@@ -111,24 +149,9 @@ TEST_F(DirTest, ListingByGroupNameExtensionMatchesTheGolden) {
       "06.05.24  07:08                 0 gamma",
       "02.02.22  02:02                10 zeta.a",
       "        6 Datei(en)" + std::string(15, ' ') + "71.326 Byte",
-      "(free)",
+      "(free 5)",
   };
-  const std::vector<std::string> got = lines_of(r.out);
-  ASSERT_EQ(got.size(), expected.size()) << r.out;
-  for (std::size_t i = 0; i < got.size(); ++i) {
-    if (expected[i] == "(serial)") {
-      const std::string prefix = cp437(" Seriennummer des Datenträgers: ");
-      EXPECT_EQ(got[i].substr(0, prefix.size()), prefix);
-      EXPECT_TRUE(is_serial(got[i].substr(std::min(prefix.size(), got[i].size())))) << got[i];
-    } else if (expected[i] == "(free)") {
-      const std::string prefix = "        5 Verzeichnis(se)";
-      EXPECT_EQ(got[i].substr(0, prefix.size()), prefix);
-      EXPECT_TRUE(is_count_then(got[i].substr(std::min(prefix.size(), got[i].size())), " Byte frei"))
-          << got[i];
-    } else {
-      EXPECT_EQ(got[i], expected[i]) << "line " << i + 1;
-    }
-  }
+  expect_lines(r.out, expected);
 }
 
 TEST_F(DirTest, SortLettersApplyInTheOrderGiven) {
@@ -249,13 +272,160 @@ TEST_F(DirTest, NameThatCp437CannotShowGetsQuestionMarks) {
   EXPECT_NE(run(tree_, "dir *.txt").out.find(" ??.txt\r\n"), std::string::npos);
 }
 
-TEST_F(DirTest, BadSortLetterOrSwitchIsRefused) {
-  for (const char* command : {"dir /O:X", "dir /Q"}) {
-    const Result r = run(tree_, command);
-    EXPECT_EQ(r.exit_code, 1) << command;
-    EXPECT_EQ(r.out, "") << command;
-    EXPECT_NE(r.err, "") << command;
+// Every refusal is DIR's message on standard output, so that a redirected listing says
+// why it is empty.
+TEST_F(DirTest, RefusalsAreMessagesOnStandardOutput) {
+  const struct {
+    const char* command;
+    const char* message;
+  } cases[] = {
+      {"dir /Q", "Ungültiger Schalter - Q"},
+      {"dir /-X", "Ungültiger Schalter - -X"},
+      {"dir /SB", "Ungültiger Schalter - SB"},
+      {"dir /S/Y", "Ungültiger Schalter - Y"},
+      {"dir /O:X", "Ungültiger Parameter - X"},
+      {"dir /A:Z", "Ungültiger Parameter - Z"},
+      {"dir /A:H-", "Ungültiger Parameter - -"},
+      {"dir /gibt-es-nicht-als-pfad", "Ungültiger Schalter - gibt-es-nicht-als-pfad"},
+      {"dir sub1 Zdir", "Zu viele Parameter - Zdir"},
+      {"dir Q:\\", "Ungültige Laufwerksangabe"},
+  };
+  for (const auto& c : cases) {
+    const Result r = run(tree_, c.command);
+    EXPECT_EQ(r.exit_code, 1) << c.command;
+    EXPECT_EQ(r.out, cp437(c.message) + "\r\n") << c.command;
+    EXPECT_EQ(r.err, "") << c.command;
   }
+}
+
+// The switches that select and shape what is listed, against the fixture: hidden
+// entries (a leading "."), a read-only file, folders below, a hidden folder.
+TEST_F(DirTest, SwitchesSelectAndShapeTheEntries) {
+  const std::string top = dos_name(tree_);
+  const std::string apfel = "Äpfel und Birnen.text";
+  const struct {
+    const char* command;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"dir /B /O:N",
+       {"ab~1.txt", "Alpha.doc", apfel, "beta.txt", "empty", "gamma", "sub1", "Zdir", "zeta.a"}},
+      {"dir /b /o:n /l",
+       {"ab~1.txt", "alpha.doc", "äpfel und birnen.text", "beta.txt", "empty", "gamma", "sub1", "zdir",
+        "zeta.a"}},
+      {"dir /A:H /B /O:N", {".verborgen", ".versteckt"}},
+      {"dir /AH /B /O:N", {".verborgen", ".versteckt"}},  // the colon is optional
+      {"dir /A /B /O:GN",
+       {".verborgen", "empty", "sub1", "Zdir", ".versteckt", "ab~1.txt", "Alpha.doc", apfel, "beta.txt",
+        "gamma", "zeta.a"}},
+      {"dir /A:D /B /O:N", {".verborgen", "empty", "sub1", "Zdir"}},  // /A: hidden ones too
+      {"dir /A:D-H /B /O:N", {"empty", "sub1", "Zdir"}},
+      {"dir /A:-D /B /O:N", {".versteckt", "ab~1.txt", "Alpha.doc", apfel, "beta.txt", "gamma", "zeta.a"}},
+      {"dir sub1 /A:R /B", {"nur-lesen.txt"}},
+      {"dir sub1 /A:-R-D /B /O:N", {".geheim", "inner.txt"}},
+      {"dir sub1 /A:A /B /O:N", {".geheim", "inner.txt", "nur-lesen.txt"}},
+      {"dir sub1 /A:S /B", {"Datei nicht gefunden"}},
+      {"dir *.txt /S /B /O:N",
+       {top + "\\ab~1.txt", top + "\\beta.txt", top + "\\SUB1\\inner.txt", top + "\\SUB1\\nur-lesen.txt"}},
+      {"dir *.txt /S/B /A /O:N",  // touching switches; a hidden folder is entered with /A
+       {top + "\\ab~1.txt", top + "\\beta.txt", top + "\\.VERBORGEN\\drin.txt", top + "\\SUB1\\inner.txt",
+        top + "\\SUB1\\nur-lesen.txt"}},
+      {"dir /S /B /O:-N *.dat", {top + "\\SUB1\\TIEF\\unten.dat"}},
+      {"dir /B /-B /O:N Z*",  // "-" switches a letter off again
+       {" Datenträger in Laufwerk C hat keine Bezeichnung", "(serial)", " Verzeichnis von " + top, "",
+        "02.02.20  00:00    <DIR>          Zdir", "02.02.22  02:02                10 zeta.a",
+        "        1 Datei(en)                   10 Byte", "(free 1)"}},
+      {"dir /-C *.text",
+       {" Datenträger in Laufwerk C hat keine Bezeichnung", "(serial)", " Verzeichnis von " + top, "",
+        "07.06.21  08:09             70000 " + apfel, "        1 Datei(en)                70000 Byte",
+        "(free 0 -C)"}},
+      {"dir /W /O:GN",
+       {" Datenträger in Laufwerk C hat keine Bezeichnung", "(serial)", " Verzeichnis von " + top, "",
+        "[.]             [..]            [empty]         [sub1]          [Zdir]",
+        "ab~1.txt        Alpha.doc       " + apfel + "           beta.txt", "gamma           zeta.a",
+        "        6 Datei(en)               71.326 Byte", "(free 5)"}},
+      {"dir sub1 /S /O:GN",
+       {" Datenträger in Laufwerk C hat keine Bezeichnung",
+        "(serial)",
+        " Verzeichnis von " + top + "\\SUB1",
+        "",
+        "01.01.20  00:00    <DIR>          .",
+        "01.01.25  10:00    <DIR>          ..",
+        "01.01.20  00:00    <DIR>          tief",
+        "01.01.20  00:00               100 inner.txt",
+        "01.01.20  00:00             2.000 nur-lesen.txt",
+        "        2 Datei(en)                2.100 Byte",
+        "",
+        " Verzeichnis von " + top + "\\SUB1\\TIEF",
+        "",
+        "01.01.20  00:00    <DIR>          .",
+        "01.01.20  00:00    <DIR>          ..",
+        "01.01.20  00:00                30 unten.dat",
+        "        1 Datei(en)                   30 Byte",
+        "",
+        "     Anzahl der angezeigten Dateien:",
+        "        3 Datei(en)                2.130 Byte",
+        "(free 5)"}},
+      {"dir *.nix /S",
+       {" Datenträger in Laufwerk C hat keine Bezeichnung", "(serial)", " Verzeichnis von " + top, "",
+        "Datei nicht gefunden"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    const Result r = run(tree_, c.command);
+    EXPECT_EQ(r.err, "");
+    const bool nothing = c.lines.back() == "Datei nicht gefunden";
+    EXPECT_EQ(r.exit_code, nothing ? 1 : 0);
+    std::vector<std::string> expected;
+    for (const std::string& line : c.lines) expected.push_back(line.starts_with("(") ? line : cp437(line));
+    expect_lines(r.out, expected);
+  }
+}
+
+// /P waits after each screenful on a terminal, and only there: redirected, the listing
+// is the one without it.
+TEST_F(DirTest, PauseOnlyOnATerminal) {
+  const std::vector<std::string> paused = lines_of(run(tree_, "dir /P /O:GNE").out);
+  const std::vector<std::string> plain = lines_of(run(tree_, "dir /O:GNE").out);
+  ASSERT_EQ(paused.size(), plain.size());
+  // All but the free bytes, which other programs change meanwhile.
+  EXPECT_EQ(std::vector(paused.begin(), paused.end() - 1), std::vector(plain.begin(), plain.end() - 1));
+
+  fs::create_directory(tree_ / "viele");
+  for (int i = 1; i <= 40; ++i)
+    write_file(tree_ / "viele" / ("f" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".txt"), "");
+  pty_test::Options options;
+  options.cwd = (tree_ / "viele").string();
+  pty_test::Terminal terminal({COMMAND_COM, "/C", "dir /P /O:N"}, options);
+  // 24 lines (header, "." and "..", f01 to f18), then the prompt on the last row.
+  ASSERT_TRUE(terminal.wait_for_text(25, "Weiter mit beliebiger Taste")) << terminal.dump();
+  terminal.settle();
+  EXPECT_TRUE(terminal.running()) << "it waits for a key";
+  EXPECT_TRUE(terminal.row_text(24).ends_with("f18.txt" + std::string(80 - 34 - 7, ' '))) << terminal.dump();
+  EXPECT_EQ(terminal.output().find("f19.txt"), std::string::npos) << terminal.dump();
+  terminal.send(" ");
+  EXPECT_EQ(terminal.wait_exit(), 0);
+  EXPECT_TRUE(terminal.wait_for_text("       40 Datei(en)")) << terminal.dump();
+  EXPECT_NE(terminal.output().find("f40.txt"), std::string::npos);
+  EXPECT_FALSE(terminal.wait_for_text("Weiter mit beliebiger Taste", std::chrono::milliseconds(0)))
+      << "no second pause at the end\n"
+      << terminal.dump();
+}
+
+// A word beginning with "/" that is no switch of DIR's names a host path where something
+// of that name exists; a quoted word is a name even where it would be a switch.
+TEST_F(DirTest, HostPathsAndQuotedWordsAreNames) {
+  const std::string host = tree_.string();
+  const Result listed = run(tree_, "dir " + host + " /B /O:N");
+  EXPECT_EQ(listed.exit_code, 0) << listed.out;
+  EXPECT_EQ(lines_of(listed.out).front(), "ab~1.txt") << listed.out;
+  const Result pattern = run(temp_.path(), "dir " + host + "/*.doc /B");
+  EXPECT_EQ(pattern.out, "Alpha.doc\r\n");
+  const Result quoted = run(tree_, "dir \"/B\" /O:N");
+  EXPECT_EQ(quoted.exit_code, 1);
+  const std::vector<std::string> got = lines_of(quoted.out);
+  ASSERT_FALSE(got.empty()) << quoted.out;
+  EXPECT_EQ(got.front(), cp437(" Datenträger in Laufwerk C hat keine Bezeichnung")) << "not a bare listing";
+  EXPECT_EQ(got.back(), "Datei nicht gefunden");
 }
 
 }  // namespace
