@@ -39,9 +39,9 @@ std::string interpreter() {
 
 }  // namespace
 
-void run_command(const Text& command) {
+void run_command(const Text& command, int quoting) {
   OperationEntry entry{__builtin_return_address(0)};
-  if (command.length() > kLongestCommand) run_error(kIllegalCall);
+  if (command.length() - quoting > kLongestCommand) run_error(kIllegalCall);
   std::vector<std::string> arguments;
   if (!command.empty()) arguments = {"/C", command.bytes()};
   const std::string program = interpreter();

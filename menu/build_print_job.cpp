@@ -2,6 +2,11 @@
 // the interpreter's listing of the path (text2.tmp) with every "~" doubled, both joined
 // into text3.tmp.
 
+#include <cctype>
+#include <string>
+#include <string_view>
+#include <utility>
+
 #include "console/channels.h"
 #include "console/run_command.h"
 #include "console/text.h"
@@ -19,28 +24,73 @@ namespace {
 constexpr int kHeaderChannel = 1;
 
 // The characters with which the interpreter would read a typed path as a redirection, a
-// pipe or the end of a quoted run rather than as a name.
-bool has_interpreter_syntax(const Text& path) {
-  for (const char byte : path.bytes())
-    if (byte == '"' || byte == '<' || byte == '>' || byte == '|') return true;
-  return false;
+// pipe or the end of a quoted run rather than as a name; a blank, which would end it;
+// and a "/" at its start, which would make it a switch. Such a path is handed over
+// quoted.
+bool needs_quotes(std::string_view path) {
+  if (path.empty()) return false;
+  if (path.front() == '/') return true;
+  return path.find_first_of(" \t\"<>|") != std::string_view::npos;
+}
+
+bool is_one_of(char c, std::string_view letters) {
+  return c != '\0' && letters.find(static_cast<char>(std::toupper(static_cast<unsigned char>(c)))) !=
+                          std::string_view::npos;
+}
+
+// The letters after /A or /O: each of `letters`, with "-" before it or not.
+bool are_letters(std::string_view rest, std::string_view letters) {
+  if (!rest.empty() && rest.front() == ':') rest.remove_prefix(1);
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    if (rest[i] == '-' && i + 1 < rest.size()) ++i;
+    if (!is_one_of(rest[i], letters)) return false;
+  }
+  return true;
+}
+
+// One of DIR's switches, as DOS users type them after a path: /S /B /W /P /L /C, each
+// also with "-" (/-C), /A and /O with their letters; several may touch ("/S/B").
+bool is_dir_switch(std::string_view word) {
+  if (word.size() < 2 || word.front() != '/') return false;
+  while (!word.empty()) {
+    word.remove_prefix(1);
+    const std::size_t next = word.find('/');
+    std::string_view one = word.substr(0, next);
+    word = next == std::string_view::npos ? std::string_view{} : word.substr(next);
+    if (one.size() >= 1 && is_one_of(one.front(), "AO")) {
+      if (!are_letters(one.substr(1), is_one_of(one.front(), "A") ? "DHRAS" : "GNESD")) return false;
+      continue;
+    }
+    if (!one.empty() && one.front() == '-') one.remove_prefix(1);
+    if (one.size() != 1 || !is_one_of(one.front(), "SBWPLC")) return false;
+  }
+  return true;
 }
 
 // The path as the interpreter has to see it for DIR to take all of it as the one name to
-// list: a plain path as typed; one that holds interpreter syntax quoted, each " inside
+// list, and the switches typed after it as switches: DIR's switches at its end stay
+// outside; the name before them is quoted where it needs it (needs_quotes), each " in it
 // doubled, so that it can neither redirect the listing nor start a second command.
-Text path_for_listing(const Text& path) {
-  if (!has_interpreter_syntax(path)) return path;
-  const Text quote{"\""_cp437};
-  Text quoted = quote;
-  Text rest = path;
+// Returns it with the number of bytes that the quoting added.
+std::pair<Text, int> path_for_listing(const Text& path) {
+  const std::string_view typed = path.bytes();
+  std::string_view name = typed;
   for (;;) {
-    const int at = console::text_find(1, rest, quote);
-    if (at == 0) break;
-    quoted = console::text_concat(quoted, console::text_concat(console::text_left(rest, at), quote));
-    rest = console::text_mid(rest, at + 1, Text::kMaxLength);
+    const std::size_t end = name.find_last_not_of(" \t");
+    if (end == std::string_view::npos) break;
+    const std::size_t blank = name.find_last_of(" \t", end);
+    const std::size_t begin = blank == std::string_view::npos ? 0 : blank + 1;
+    if (!is_dir_switch(name.substr(begin, end + 1 - begin))) break;
+    name = name.substr(0, begin);
   }
-  return console::text_concat(console::text_concat(quoted, rest), quote);
+  name = name.substr(0, name.find_last_not_of(" \t") + 1);
+  if (!needs_quotes(name)) return {path, 0};
+  std::string quoted = "\"";
+  for (const char c : name) quoted.append(c == '"' ? 2 : 1, c);
+  quoted += '"';
+  const int added = static_cast<int>(quoted.size() - name.size());
+  quoted += typed.substr(name.size());  // the blanks and switches as typed
+  return {Text{quoted}, added};
 }
 
 }  // namespace
@@ -66,9 +116,11 @@ void build_print_job() {
   // The header must be complete on disk before the interpreter runs.
   console::chan_close({kHeaderChannel});
 
-  console::run_command(
-      console::text_concat(console::text_concat(Text{"dir "_cp437}, path_for_listing(listing_path)),
-                           Text{" /O:GNE  > text2.tmp"_cp437}));
+  // The bound of the command line is judged on the line as typed, before the quotes.
+  const auto [dir_path, quoting] = path_for_listing(listing_path);
+  console::run_command(console::text_concat(console::text_concat(Text{"dir "_cp437}, dir_path),
+                                            Text{" /O:GNE  > text2.tmp"_cp437}),
+                       quoting);
 
   Text directory;
   Text file_name;

@@ -90,6 +90,11 @@ std::string lower(std::string s) {
   return s;
 }
 
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
 TEST(VerlinoMenu, FirstScreenCellByCellAndTheJobOfTheRoot) {
   VerlinoSession session;
   auto& terminal = session.terminal();
@@ -254,8 +259,10 @@ TEST(VerlinoMenu, PathInput) {
   const std::string path57 = "C:\\" + std::string(54, 'p');
   const std::string path58 = "C:\\" + std::string(55, 'q');
   const std::string path100 = "C:\\" + std::string(97, 'r');
-  // 98 bytes with a redirection: quoted, the listing command has exactly 124.
+  // 98 bytes with a redirection: quoted, the listing command has 124 bytes before its
+  // quotes; so has one of 100 bytes.
   const std::string redirect98 = std::string(87, 'v') + " >owned.txt";
+  const std::string redirect100 = std::string(89, 'v') + " >owned.txt";
   struct PathCase {
     const char* what;
     std::string typed;
@@ -268,7 +275,8 @@ TEST(VerlinoMenu, PathInput) {
       {"57 characters still in row 6", path57, path57, nullptr, ""},
       {"58 characters from row 7", path58, path58, nullptr, ""},
       {"100 characters: a command of 124 bytes", path100, path100, nullptr, ""},
-      {"quoted, blanks kept, quotes dropped", "  \"Mein Ordner\"  ", "Mein Ordner", nullptr, ""},
+      {"quoted, blanks kept, quotes dropped", "  \"Mein Ordner\"  ", "Mein Ordner", "\\mein ordner\n",
+       "\"Mein Ordner\""},
       {"blanks around an unquoted path dropped", "   C:\\   ", "C:\\", "usr", ""},
       {"a comma is refused, then a good line", "C:\\A,B\rC:\\", "C:\\", "usr", ""},
       {"Ctrl+T twice before Enter; the listing's tilde doubled",
@@ -287,6 +295,8 @@ TEST(VerlinoMenu, PathInput) {
        "\"x\"\" >owned.txt \"\"\""},
       {"an input redirection only names a path", "<text1.tmp", "<text1.tmp", nullptr, "\"<text1.tmp\""},
       {"quoted up to the bound of 124 bytes", redirect98, redirect98, nullptr, "\"" + redirect98 + "\""},
+      {"100 bytes with a blank: the bound is judged before the quotes", redirect100, redirect100, nullptr,
+       "\"" + redirect100 + "\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -333,12 +343,98 @@ TEST(VerlinoMenu, PathInput) {
   EXPECT_EQ(session.log(), "");
 }
 
+// Paths as a Linux user types them, each listed by the real interpreter: DOS and host
+// styles, blanks, DIR's switches after the path, a wildcard, a redirection that only
+// names, a folder that is not there. Nothing but the job files appears in the working
+// folder.
+TEST(VerlinoMenu, PathsAsALinuxUserTypesThem) {
+  VerlinoSession session;
+  auto& terminal = session.terminal();
+  ASSERT_TRUE(session.menu_waiting()) << terminal.dump();
+  const std::filesystem::path daten = session.work().parent_path() / "Daten";
+  std::filesystem::create_directories(daten / "Mein Ordner");
+  test_support::write_file(daten / "oben.dat", "o");
+  test_support::write_file(daten / "Mein Ordner" / "eins.txt", "1");
+  test_support::write_file(session.work() / "notiz.txt", "n");
+  test_support::write_file(session.work() / "notiz.doc", "n");
+  std::string dos_daten = "C:";
+  for (const char c : daten.string()) dos_daten += c == '/' ? '\\' : c;
+  const std::string upper_daten = upper(dos_daten);
+  const std::string host_daten = daten.string();
+
+  struct PathCase {
+    std::string typed;                // ASCII: typed and stored alike
+    std::string dir_path;             // the path as DIR gets it
+    std::vector<std::string> listed;  // lines of the listing (a line's end where it names an entry)
+    std::vector<std::string> absent;  // what the listing must not hold
+  };
+  const PathCase cases[] = {
+      {dos_daten + "\\Mein Ordner",
+       "\"" + dos_daten + "\\Mein Ordner\"",
+       {" Verzeichnis von " + upper_daten + "\\MEIN ORDNER", " eins.txt"},
+       {" oben.dat"}},
+      {host_daten + "/Mein Ordner",
+       "\"" + host_daten + "/Mein Ordner\"",
+       {" Verzeichnis von " + upper_daten + "\\MEIN ORDNER", " eins.txt"},
+       {}},
+      {"/etc", "\"/etc\"", {" Verzeichnis von C:\\ETC", " passwd"}, {"Schalter"}},
+      {dos_daten + " /S",
+       dos_daten + " /S",
+       {" Verzeichnis von " + upper_daten, " oben.dat", " Verzeichnis von " + upper_daten + "\\MEIN ORDNER",
+        " eins.txt", "     Anzahl der angezeigten Dateien:", "        2 Datei(en)"},
+       {}},
+      {"/etc /S",
+       "\"/etc\" /S",
+       {" Verzeichnis von C:\\ETC", " passwd", " Verzeichnis von C:\\ETC\\",
+        "     Anzahl der angezeigten Dateien:"},
+       {"Schalter"}},
+      {"*.txt", "*.txt", {" notiz.txt"}, {" notiz.doc", " text1.tmp"}},
+      {"C:\\ > x.txt", "\"C:\\ > x.txt\"", {" Verzeichnis von C:\\", "Datei nicht gefunden"}, {" etc"}},
+      {"C:\\gibt es nicht",
+       "\"C:\\gibt es nicht\"",
+       {" Verzeichnis von C:\\", "Datei nicht gefunden"},
+       {" etc"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    terminal.send("1");
+    ASSERT_TRUE(terminal.wait_until([&] {
+      return terminal.cursor().row == 18 && terminal.cursor().column == 24;
+    })) << terminal.dump();
+    const std::string before = session.commands();
+    terminal.send(c.typed + "\r");
+    ASSERT_TRUE(terminal.wait_until(
+        [&] { return session.commands().size() > before.size() && session.menu_shown(); }, 10s))
+        << terminal.dump();
+    EXPECT_EQ(session.commands().substr(before.size()), build_commands(c.dir_path));
+    const auto job = session.file_lines("text3.tmp");
+    expect_header(job, c.typed);
+    std::string body;
+    for (std::size_t i = 12; i < job.size(); ++i) body += job[i] + "\n";
+    for (const std::string& line : c.listed) {
+      const bool at_end =
+          line.starts_with(" ") && !line.starts_with("  ") && !line.starts_with(" Verzeichnis");
+      EXPECT_NE(body.find(at_end ? line + "\n" : line), std::string::npos) << line << "\n" << body;
+    }
+    for (const std::string& text : c.absent)
+      EXPECT_EQ(body.find(text + "\n"), std::string::npos) << text << "\n" << body;
+  }
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(session.work()))
+    files.push_back(e.path().filename());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files,
+            (std::vector<std::string>{"notiz.doc", "notiz.txt", "text1.tmp", "text2.tmp", "text3.tmp"}));
+  EXPECT_FALSE(std::filesystem::exists("/x.txt"));
+}
+
 // The ways out that leave the job files: a break and a run-time error, each with its
 // report and the prompt for a key, then exit code 0.
 TEST(VerlinoMenu, BreaksAndErrorsEndWithReportAndKeepTheJob) {
   const std::string path101 = "C:\\" + std::string(98, 's');
-  // 99 bytes with a redirection: quoted, the listing command would have 125.
-  const std::string redirect99 = std::string(88, 'v') + " >owned.txt";
+  // 101 bytes with a redirection: the listing command would have 125 bytes before its
+  // quotes.
+  const std::string redirect101 = std::string(90, 'v') + " >owned.txt";
   struct EndCase {
     const char* what;
     std::string keys;
@@ -358,8 +454,8 @@ TEST(VerlinoMenu, BreaksAndErrorsEndWithReportAndKeepTheJob) {
       // The header is written before the command is refused.
       {"a path of 101 characters", "1" + path101 + "\r", "Unzulässiger Funktionsaufruf", nullptr, path101, "",
        all},
-      {"a quoted path beyond the bound", "1" + redirect99 + "\r", "Unzulässiger Funktionsaufruf", nullptr,
-       redirect99, "", all},
+      {"a quoted path beyond the bound", "1" + redirect101 + "\r", "Unzulässiger Funktionsaufruf", nullptr,
+       redirect101, "", all},
       // The clean-up stops at the missing file; the one after it stays.
       {"a job file gone before Esc", "\x1b", "Datei nicht gefunden", "text2.tmp", "C:\\", "", {"text3.tmp"}},
   };
