@@ -90,11 +90,6 @@ std::string lower(std::string s) {
   return s;
 }
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 TEST(VerlinoMenu, FirstScreenCellByCellAndTheJobOfTheRoot) {
   VerlinoSession session;
   auto& terminal = session.terminal();
@@ -359,7 +354,6 @@ TEST(VerlinoMenu, PathsAsALinuxUserTypesThem) {
   test_support::write_file(session.work() / "notiz.doc", "n");
   std::string dos_daten = "C:";
   for (const char c : daten.string()) dos_daten += c == '/' ? '\\' : c;
-  const std::string upper_daten = upper(dos_daten);
   const std::string host_daten = daten.string();
 
   struct PathCase {
@@ -371,21 +365,21 @@ TEST(VerlinoMenu, PathsAsALinuxUserTypesThem) {
   const PathCase cases[] = {
       {dos_daten + "\\Mein Ordner",
        "\"" + dos_daten + "\\Mein Ordner\"",
-       {" Verzeichnis von " + upper_daten + "\\MEIN ORDNER", " eins.txt"},
+       {" Verzeichnis von " + dos_daten + "\\Mein Ordner", " eins.txt"},
        {" oben.dat"}},
       {host_daten + "/Mein Ordner",
        "\"" + host_daten + "/Mein Ordner\"",
-       {" Verzeichnis von " + upper_daten + "\\MEIN ORDNER", " eins.txt"},
+       {" Verzeichnis von " + dos_daten + "\\Mein Ordner", " eins.txt"},
        {}},
-      {"/etc", "\"/etc\"", {" Verzeichnis von C:\\ETC", " passwd"}, {"Schalter"}},
+      {"/etc", "\"/etc\"", {" Verzeichnis von C:\\etc", " passwd"}, {"Schalter"}},
       {dos_daten + " /S",
        dos_daten + " /S",
-       {" Verzeichnis von " + upper_daten, " oben.dat", " Verzeichnis von " + upper_daten + "\\MEIN ORDNER",
+       {" Verzeichnis von " + dos_daten, " oben.dat", " Verzeichnis von " + dos_daten + "\\Mein Ordner",
         " eins.txt", "     Anzahl der angezeigten Dateien:", "        2 Datei(en)"},
        {}},
       {"/etc /S",
        "\"/etc\" /S",
-       {" Verzeichnis von C:\\ETC", " passwd", " Verzeichnis von C:\\ETC\\",
+       {" Verzeichnis von C:\\etc", " passwd", " Verzeichnis von C:\\etc\\",
         "     Anzahl der angezeigten Dateien:"},
        {"Schalter"}},
       {"*.txt", "*.txt", {" notiz.txt"}, {" notiz.doc", " text1.tmp"}},

@@ -190,8 +190,8 @@ void list_tree(char drive, const Place& place, const std::string& pattern, const
       const FolderEntry& entry = folder[i];
       if (entry.host_size == 0) continue;
       const std::string host = place.host == "/" ? "/" : place.host + "/";
-      below.push_back({host + std::string{folder.host_name(entry)},
-                       joined(place.dos, dos::upper_case(folder.name(entry)))});
+      const dos::Path path{drive, "", host + std::string{folder.host_name(entry)}};
+      below.push_back({path.host, dos::spelled(path)});
     }
   }
   for (const Place& next : below) {
