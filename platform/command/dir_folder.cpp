@@ -3,8 +3,8 @@
 #include <limits>
 
 #include "platform/dos/listing.h"
-#include "platform/dos/path.h"
 #include "platform/dos/wildcard.h"
+#include "platform/host/names.h"
 
 namespace command {
 
@@ -24,7 +24,7 @@ dos::Error Folder::read(const std::string& host_folder, std::string_view pattern
     if (!dot && view.host_name.front() == '.') entry.attributes |= kHiddenAttribute;
     if (view.read_only) entry.attributes |= kReadOnlyAttribute;
     if (view.system) entry.attributes |= kSystemAttribute;
-    const std::string shown = dos::name_from_host(view.host_name);
+    const std::string shown = host::shown_name(view.host_name);
     entry.listed = filter.admits(entry.attributes) && dos::matches(pattern, shown);
     const bool hidden = (entry.attributes & kHiddenAttribute) != 0;
     const bool enter =
