@@ -1,5 +1,6 @@
 // The screen's print, line-end, clear and positioning rules, read back cell by cell from a
 // real terminal after the probe has drawn and ended.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,33 @@ TEST(ScreenPrint, OtherControlCodesAndHighBytesAreWrittenAsCharacters) {
   const std::string row = p.term().row_cp437(1);
   EXPECT_EQ(row.substr(0, 6), std::string("\x01\x1B\x7F\xDB\x84 ", 6));
   EXPECT_EQ(p.term().cursor().column, 7);
+}
+
+// Every byte but the control codes that the print acts on (7 to 13, the cursor moves 28 to
+// 31) shows as the PC's glyph for it, read back through the test's own chart.
+TEST(ScreenPrint, EveryByteShowsAsItsGlyph) {
+  std::string bytes;
+  for (int b = 1; b < 256; ++b)
+    if ((b < 0x07 || b > 0x0D) && (b < 0x1C || b > 0x1F)) bytes += static_cast<char>(b);
+  std::vector<std::string> steps;
+  for (std::size_t at = 0, row = 1; at < bytes.size(); at += 80, ++row) {
+    std::string text;
+    for (const char c : bytes.substr(at, 80)) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(c));
+      text += escaped;
+    }
+    steps.push_back("at=" + std::to_string(row) + ",1");
+    steps.push_back("p:" + text);
+  }
+  Probe p(steps);
+  draw(p);
+  for (std::size_t at = 0, row = 1; at < bytes.size(); at += 80, ++row) {
+    const std::string expected = bytes.substr(at, 80);
+    EXPECT_EQ(p.term().row_cp437(static_cast<int>(row)).substr(0, expected.size()), expected)
+        << "row " << row << "\n"
+        << p.term().dump();
+  }
 }
 
 struct ColourCase {

@@ -88,7 +88,10 @@ std::string from_utf8(std::string_view utf8, char replacement, bool* lossy) {
   while (!utf8.empty()) {
     char32_t c;
     std::size_t used = decode_utf8(utf8, c);
-    if (used == 0) used = utf8.size();  // cut off at the end: one bad character
+    // A sequence that is invalid (cut off, broken off, overlong, a surrogate, beyond
+    // U+10FFFF) stands for one bad character per byte: its first byte goes, and the rest
+    // is read anew. U+FFFD itself, written out, is one character that CP437 lacks.
+    if (used == 0 || (c == 0xFFFD && utf8.substr(0, used) != "\xEF\xBF\xBD")) used = 1;
     const int b = c == 0xFFFD ? -1 : from_code_point(c);
     if (b >= 0) {
       out += static_cast<char>(b);

@@ -15,12 +15,14 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
 
 #include "platform/cp437/cp437.h"
 #include "tests/support/child_environment.h"
+#include "tests/support/cp437_chart.h"
 
 extern char** environ;
 
@@ -52,6 +54,22 @@ int cga_colour(const VTermColor& c, bool is_default) {
   for (int i = 0; i < 16; ++i)
     if (kCgaRgb[static_cast<std::size_t>(i)] == rgb) return i;
   return kNotCga;
+}
+
+// The CP437 byte whose glyph a cell shows, through the test's own chart of the PC's
+// characters (never the system's table, which the tests check); '?' for any other glyph.
+// A blank is 0x20, not byte 0 that shows as one too.
+std::uint8_t byte_of_glyph(char32_t glyph) {
+  static const std::map<char32_t, std::uint8_t> bytes = [] {
+    std::map<char32_t, std::uint8_t> by_glyph;
+    const auto code_points = test_support::cp437_code_points();
+    for (int b = 255; b >= 0; --b)
+      by_glyph[code_points[static_cast<std::size_t>(b)]] = static_cast<std::uint8_t>(b);
+    by_glyph[U' '] = 0x20;
+    return by_glyph;
+  }();
+  const auto found = bytes.find(glyph);
+  return found == bytes.end() ? std::uint8_t{'?'} : found->second;
 }
 
 // ESC [ row ; column R (or the DEC form with '?'): the reply to CSI 6n. libvterm hands each
@@ -338,9 +356,8 @@ void Terminal::settle(std::chrono::milliseconds quiet) {
 
 Cell Terminal::cell(int row, int column) const {
   const VTermScreenCell c = impl_->raw_cell(row, column);
-  int ch = c.chars[0] == 0 ? 0x20 : cp437::from_code_point(static_cast<char32_t>(c.chars[0]));
-  if (ch < 0) ch = '?';
-  return Cell{static_cast<std::uint8_t>(ch), cga_colour(c.fg, VTERM_COLOR_IS_DEFAULT_FG(&c.fg)),
+  return Cell{c.chars[0] == 0 ? std::uint8_t{0x20} : byte_of_glyph(static_cast<char32_t>(c.chars[0])),
+              cga_colour(c.fg, VTERM_COLOR_IS_DEFAULT_FG(&c.fg)),
               cga_colour(c.bg, VTERM_COLOR_IS_DEFAULT_BG(&c.bg)), c.attrs.blink != 0};
 }
 
