@@ -51,7 +51,8 @@ Error open_error(int host_errno, const Path& path, bool followed, Takes takes) {
 Error refusal(const struct stat& st, Takes takes, bool checked_read_only) {
   if (S_ISDIR(st.st_mode)) return Error::access_denied;
   if (takes == Takes::regular_only && !S_ISREG(st.st_mode)) return Error::access_denied;
-  if (checked_read_only && S_ISREG(st.st_mode) && detail::read_only_mode(st.st_mode)) return Error::access_denied;
+  if (checked_read_only && S_ISREG(st.st_mode) && detail::read_only_mode(st.st_mode))
+    return Error::access_denied;
   return Error::none;
 }
 
