@@ -209,7 +209,12 @@ bool KeyDownWatch::wait(std::optional<Clock::time_point> deadline) {
 // The bytes stay in the terminal's queue, for the next reader: a key went down when the
 // queue grew.
 bool KeyDownWatch::wait_unread(std::optional<Clock::time_point> deadline) {
-  if (epoll_fd_ < 0) return false;
+  if (epoll_fd_ < 0) {
+    // Out of descriptors: any input there ends the wait, the type-ahead too.
+    while (!terminal_gone && !wait_readable(time_left(deadline), true))
+      if (passed(deadline)) return false;
+    return !terminal_gone;
+  }
   for (;;) {
     if (terminal_gone) return false;
     epoll_event events[2];

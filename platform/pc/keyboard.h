@@ -1,6 +1,10 @@
 // The PC's keyboard on a terminal: keys as INT 16h gives them (a character code and a scan
 // code), read from the terminal through the key decoder (platform/pc/key_decoder.h) or,
 // with standard input redirected, byte by byte.
+//
+// VERLINO_ESC_DELAY_MS (0 to 10000, 30 when unset) is how long a lone ESC waits for the rest
+// of a sequence before it is the Esc key: longer over slow links, where a terminal's
+// sequences may come in parts.
 #pragma once
 
 #include <chrono>
