@@ -23,7 +23,8 @@ View::View(std::vector<Page> pages, std::string file_name)
 
 bool View::handle(pc::Key key) {
   using namespace pc::scan;
-  if (key.code == pc::code::kEsc || (key.code == 0 && key.scan == kEsc)) return false;
+  // Esc, and Alt+Esc; not "←", the character whose code is Esc's.
+  if (key.scan == kEsc && (key.code == pc::code::kEsc || key.code == 0)) return false;
   if (key.code != 0 && key.code != pc::code::kGreyKey) return true;
   switch (key.scan) {
     case kDown: down(); break;

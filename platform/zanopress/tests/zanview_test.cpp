@@ -75,11 +75,17 @@ TEST(Zanview, PagesThroughTheJobAsItPrintsAndLeavesTheTerminalAsFound) {
     const char* status;
   };
   const Step steps[] = {
-      {"\x1b[6~", "PgDn", "Zeile 24", "Seite 1 von 2"}, {"\x1b[6~", "PgDn", "Zeile 36", "Seite 1 von 2"},
-      {"\x1b[6~", "PgDn", "Zeile 60", "Seite 2 von 2"}, {"\x1b[A", "Up", "Zeile 36", "Seite 1 von 2"},
-      {"\x1b[B", "Down", "Zeile 60", "Seite 2 von 2"},  {"\x1b[5~", "PgUp", "Zeile 36", "Seite 1 von 2"},
-      {"\x1b[F", "End", "Zeile 60", "Seite 2 von 2"},   {"\x1b[D", "Left", "", "Seite 1 von 2"},
-      {"\x1b[C", "Right", "Zeile 60", "Seite 2 von 2"}, {"\x1b[H", "Home", "", "Seite 1 von 2"},
+      {"\x1b[6~", "PgDn", "Zeile 24", "Seite 1 von 2"},
+      {"\x1b[6~", "PgDn", "Zeile 36", "Seite 1 von 2"},
+      {"\x1b[6~", "PgDn", "Zeile 60", "Seite 2 von 2"},
+      {"\x1b[A", "Up", "Zeile 36", "Seite 1 von 2"},
+      {"\x1b[B", "Down", "Zeile 60", "Seite 2 von 2"},
+      {"\x1b[5~", "PgUp", "Zeile 36", "Seite 1 von 2"},
+      {"\x1b[F", "End", "Zeile 60", "Seite 2 von 2"},
+      {"\x1b[D", "Left", "", "Seite 1 von 2"},
+      {"\x1b[C", "Right", "Zeile 60", "Seite 2 von 2"},
+      {"\x1b[H", "Home", "", "Seite 1 von 2"},
+      {"←\x1b[6~", "← is a character, not Esc; then PgDn", "Zeile 24", "Seite 1 von 2"},
   };
   for (const Step& step : steps) {
     t.send(step.key);
