@@ -164,6 +164,7 @@ Counts write_entries(const Folder& folder, const std::vector<std::uint32_t>& ord
 struct Place {
   std::string host;
   std::string dos;
+  bool root = false;  // a drive's root, which has no "." and ".."
 };
 
 // One folder of a listing with subfolders, then each of its subfolders in the listing's
@@ -173,8 +174,7 @@ void list_tree(char drive, const Place& place, const std::string& pattern, const
   std::vector<Place> below;
   {
     Folder folder;
-    if (folder.read(place.host, pattern, options.attributes, place.host == "/", true) != dos::Error::none)
-      return;
+    if (folder.read(place.host, pattern, options.attributes, place.root, true) != dos::Error::none) return;
     const std::vector<std::uint32_t> order = order_of(folder, options);
     const bool any =
         std::any_of(order.begin(), order.end(), [&](std::uint32_t i) { return folder[i].listed; });
@@ -218,17 +218,18 @@ int dir_command(const Simple& command) {
   // its own directory shows its file as DOS did: still empty.
   ListingOutput out{options.pause};
   const std::string shown_folder = dos::spelled(folder);
+  const bool root = folder.dos.size() <= 3;
   dos::Volume volume;
   const bool exists = is_directory(folder.host);
   dos::volume_of(exists ? folder.host : "/", volume);
   if (!options.bare) append_volume(out.text(), folder.drive, volume.serial);
   Counts totals;
   if (options.subfolders) {
-    if (exists) list_tree(folder.drive, {folder.host, shown_folder}, pattern, options, out, totals);
+    if (exists) list_tree(folder.drive, {folder.host, shown_folder, root}, pattern, options, out, totals);
   } else {
     if (!options.bare) append_directory(out.text(), shown_folder);
     Folder entries;
-    if (exists) entries.read(folder.host, pattern, options.attributes, folder.dos.size() <= 3, false);
+    if (exists) entries.read(folder.host, pattern, options.attributes, root, false);
     totals = write_entries(entries, order_of(entries, options), options, shown_folder, out);
   }
   const bool found = totals.files + totals.directories > 0;

@@ -381,6 +381,19 @@ TEST_F(DirTest, SwitchesSelectAndShapeTheEntries) {
   }
 }
 
+// A drive's root has no "." and "..", also where the drive is a mapped folder and the
+// listing goes into its folders.
+TEST_F(DirTest, AMappedDrivesRootHasNoDotEntries) {
+  for (const char* command : {"dir D:\\ /A:D /O:GN", "dir D:\\ /A:D /O:GN /S"}) {
+    const Result r =
+        run_shell(tree_, "VERLINO_DRIVE_D='" + tree_.string() + "' \"$COMMAND_COM\" /C '" + command + "'");
+    const std::vector<std::string> got = lines_of(r.out);
+    ASSERT_GE(got.size(), 5u) << command << "\n" << r.out;
+    EXPECT_EQ(got[2], " Verzeichnis von D:\\") << command;
+    EXPECT_TRUE(got[4].ends_with(" .verborgen")) << command << "\n" << r.out;
+  }
+}
+
 // /P waits after each screenful on a terminal, and only there: redirected, the listing
 // is the one without it.
 TEST_F(DirTest, PauseOnlyOnATerminal) {
