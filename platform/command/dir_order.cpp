@@ -154,8 +154,9 @@ void append_key(std::string& out, const Folder& folder, const FolderEntry& e,
     for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8) out += static_cast<char>((n >> shift) & 0xFF);
   };
   auto text = [&](std::string_view s) {
-    for (std::size_t i = 0; i < s.size(); ++i) out += static_cast<char>(t.collated[byte_at(s, i)]);
-    out += '\0';
+    const std::size_t at = out.size();
+    out.resize(at + s.size() + 1);  // the 0 at its end comes with it
+    for (std::size_t i = 0; i < s.size(); ++i) out[at + i] = static_cast<char>(t.collated[byte_at(s, i)]);
   };
   auto one = [&](char letter) {
     switch (letter) {
