@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "console/detail/key_input.h"
+#include "console/detail/keyboard.h"
 #include "console/detail/screen_state.h"
 #include "console/program.h"
 #include "console/run_error.h"

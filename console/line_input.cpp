@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "console/detail/key_input.h"
+#include "console/detail/keyboard.h"
 #include "console/detail/line_item.h"
 #include "console/detail/program_end.h"
 #include "console/detail/screen_state.h"

@@ -12,7 +12,7 @@
 
 #include "console/detail/call_site.h"
 #include "console/detail/error_numbers.h"
-#include "console/detail/key_input.h"
+#include "console/detail/keyboard.h"
 #include "console/detail/output_route.h"
 #include "console/detail/program_end.h"
 #include "console/detail/screen_state.h"
