@@ -39,6 +39,8 @@ TEST_F(FilesTest, DeletesEveryMatchingFileWithNormalAttributes) {
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "bleibt.txt"));
   file_delete(Text{"ordner.tmp\\inner.?mp"});
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "ordner.tmp/inner.tmp"));
+  file_delete(Text{"text3.tmp.ba??"});  // "?" at the end of its part: one character or none
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "text3.tmp.bak"));
 }
 
 TEST_F(FilesTest, DeleteRaisesItsErrors) {

@@ -20,10 +20,17 @@ int echo_command(const Simple& command);
 int cls_command(const Simple& command);
 int ver_command(const Simple& command);
 int set_command(const Simple& command);
+int help_command(const Simple& command);
 
 // The internal command of an upper-case name, or nullptr. EXIT is the interpreter's own.
 using Internal = int (*)(const Simple&);
 Internal find_internal(std::string_view upper_name);
+
+// Whether a command asks for its help: "/?" among its words.
+bool asks_for_help(const Simple& command);
+// Writes the help of an internal command (EXIT included) by its upper-case name to
+// standard output; false when there is no such command.
+bool show_help(std::string_view upper_name);
 
 // Whether ECHO is on: an interactive interpreter shows its prompt only then.
 bool echo_is_on();

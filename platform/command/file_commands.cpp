@@ -1,4 +1,5 @@
-// TYPE, DEL (ERASE), REN (RENAME), MD (MKDIR), RD (RMDIR) and CD (CHDIR).
+// TYPE, DEL (ERASE), REN (RENAME), MD (MKDIR), RD (RMDIR) and CD (CHDIR). TYPE takes the
+// devices CON and NUL; REN maps names through wildcards as COPY does.
 #include <sys/stat.h>
 
 #include <string>
@@ -6,9 +7,11 @@
 
 #include "platform/command/commands.h"
 #include "platform/command/console_io.h"
+#include "platform/command/devices.h"
 #include "platform/command/messages.h"
 #include "platform/command/names.h"
 #include "platform/dos/files.h"
+#include "platform/dos/wildcard.h"
 #include "platform/host/cp437_handle.h"
 
 namespace command {
@@ -61,6 +64,16 @@ bool confirmed(std::string_view question) {
 int type_command(const Simple& command) {
   std::vector<std::string> names;
   if (!names_of(command, names, 1, 1)) return 1;
+  switch (device_named(names[0])) {
+    case Device::nul: return 0;
+    case Device::con: {
+      const dos::Error e = read_console([](std::string_view piece) {
+        return host::write_text(kOutput, piece) ? dos::Error::none : dos::Error::critical_write_fault;
+      });
+      return e == dos::Error::none ? 0 : fail(e);
+    }
+    case Device::none: break;
+  }
   if (dos::has_wildcards(names[0])) return fail(dos::Error::invalid_name);
   dos::Path path;
   if (const dos::Error e = dos::resolve(names[0], path); e != dos::Error::none) return fail(e);
@@ -98,40 +111,72 @@ int del_command(const Simple& command) {
   return status;
 }
 
-int ren_command(const Simple& command) {
-  std::vector<std::string> names;
-  if (!names_of(command, names, 2, 2)) return 1;
-  // The new name is a name only: the file stays in its folder.
-  if (names[1].find_first_of("\\/:") != std::string::npos || dos::has_wildcards(names[1]) ||
-      dos::has_wildcards(names[0])) {
-    complain(message::kSyntaxError);
-    return 1;
+namespace {
+
+// Renames one file to `new_name` in its folder (`folder` as typed). The new name is taken
+// exactly as given; a file that already answers to it without regard to case is a
+// duplicate, unless it is this file (a change of case). False after a message.
+bool rename_one(const dos::Path& from, const std::string& folder, const std::string& new_name) {
+  dos::Path existing;
+  if (const dos::Error e = dos::resolve(folder + new_name, existing); e != dos::Error::none) {
+    fail(e);
+    return false;
   }
-  dos::Path from, existing;
-  if (const dos::Error e = dos::resolve(names[0], from); e != dos::Error::none) return fail(e);
-  std::string folder, last;
-  split_last(names[0], folder, last);
-  if (const dos::Error e = dos::resolve(folder + names[1], existing); e != dos::Error::none) return fail(e);
-  // The new name exactly as typed, beside the old one; a file that already answers to it
-  // without regard to case is a duplicate, unless it is this file (a change of case).
   dos::Path to = from;
-  to.host = from.host.substr(0, from.host.rfind('/') + 1) + dos::name_to_host(names[1]);
+  to.host = from.host.substr(0, from.host.rfind('/') + 1) + dos::name_to_host(new_name);
   to.dos = existing.dos;
   struct stat st;
   if (lstat(from.host.c_str(), &st) != 0 ||
       (lstat(existing.host.c_str(), &st) == 0 && !dos::same_file(from, existing))) {
     complain(message::kDuplicateOrMissing);
+    return false;
+  }
+  if (to.host == from.host) return true;
+  if (const dos::Error e = dos::rename_file(from, to); e != dos::Error::none) {
+    complain(e == dos::Error::file_exists ? message::kDuplicateOrMissing : error_message(e));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int ren_command(const Simple& command) {
+  std::vector<std::string> names;
+  if (!names_of(command, names, 2, 2)) return 1;
+  // The new name is a name only: the file stays in its folder.
+  if (names[1].find_first_of("\\/:") != std::string::npos) {
+    complain(message::kSyntaxError);
     return 1;
   }
-  if (to.host == from.host) return 0;
-  if (const dos::Error e = dos::rename_file(from, to); e != dos::Error::none) {
-    if (e == dos::Error::file_exists) {
+  std::string folder, last;
+  split_last(names[0], folder, last);
+  // The files to rename and their new names: with wildcards in the old name every normal
+  // file that it matches, each new name mapped from its old one by the new name's wildcards.
+  std::vector<std::pair<dos::Path, std::string>> renames;
+  if (dos::has_wildcards(names[0])) {
+    std::vector<dos::Found> matches;
+    if (find_matches(names[0], true, matches) != dos::Error::none) {
       complain(message::kDuplicateOrMissing);
       return 1;
     }
-    return fail(e);
+    for (const dos::Found& m : matches) renames.emplace_back(m.path, dos::map_name(names[1], m.entry.name));
+  } else {
+    dos::Path from;
+    if (const dos::Error e = dos::resolve(names[0], from); e != dos::Error::none) return fail(e);
+    renames.emplace_back(from, dos::map_name(names[1], last));
   }
-  return 0;
+  // Two files that would get one name are refused before any is renamed.
+  for (std::size_t i = 0; i < renames.size(); ++i)
+    for (std::size_t k = i + 1; k < renames.size(); ++k)
+      if (dos::upper_case(renames[i].second) == dos::upper_case(renames[k].second)) {
+        complain(message::kDuplicateOrMissing);
+        return 1;
+      }
+  int status = 0;
+  for (const auto& [from, new_name] : renames)
+    if (!rename_one(from, folder, new_name)) status = 1;
+  return status;
 }
 
 namespace {

@@ -23,7 +23,7 @@ namespace command {
 namespace {
 
 bool splits_name(std::string_view upper_name) {
-  return find_internal(upper_name) != nullptr;
+  return find_internal(upper_name) != nullptr || upper_name == "EXIT";
 }
 
 int run_program(const Simple& command) {
@@ -59,11 +59,14 @@ int run_simple(const Simple& command, bool& exit_requested) {
       }
       return 0;
     }
-    if (upper_name == "EXIT") {
+    const Internal internal = find_internal(upper_name);
+    if (internal != nullptr || upper_name == "EXIT") {
+      const Simple apart = switches_apart(command);
+      if (asks_for_help(apart)) return show_help(upper_name) ? 0 : 1;
+      if (internal != nullptr) return internal(apart);
       exit_requested = true;
       return 0;
     }
-    if (const Internal internal = find_internal(upper_name)) return internal(switches_apart(command));
   }
   return run_program(command);
 }

@@ -29,7 +29,7 @@ constexpr auto kUsage =
     "  /C Befehlszeile  führt die Befehlszeile aus und endet mit ihrem Exit-Code.\r\n"
     "\r\n"
     "Ohne /C liest der Befehlsinterpreter Befehlszeilen an der Eingabeaufforderung,\r\n"
-    "bis EXIT oder das Ende der Eingabe kommt.\r\n"_cp437;
+    "bis EXIT oder das Ende der Eingabe kommt. HELP zeigt die Befehle.\r\n"_cp437;
 
 volatile sig_atomic_t interrupted = 0;
 

@@ -98,11 +98,9 @@ class Lexer {
   std::size_t at_ = 0;
 };
 
-std::string trimmed(std::string_view s) {
+std::string without_leading_blanks(std::string_view s) {
   const auto first = s.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return "";
-  const auto last = s.find_last_not_of(" \t");
-  return std::string{s.substr(first, last - first + 1)};
+  return first == std::string_view::npos ? "" : std::string{s.substr(first)};
 }
 
 // Splits "cd.." into "cd" and ".." where the name is one that `splits_name` accepts.
@@ -134,8 +132,12 @@ bool parse_line(std::string_view line, bool (*splits_name)(std::string_view), Li
         tail.append(line.substr(at, begin - at));
         at = end;
       }
-      if (segment_end > at) tail.append(line.substr(at, segment_end - at));
-      current.tail = trimmed(tail);
+      // The blanks at the end of the line go; those before a redirection or a pipe stay,
+      // as DOS keeps them: "echo hallo > x" writes "hallo ".
+      std::string_view last = segment_end > at ? line.substr(at, segment_end - at) : std::string_view{};
+      if (segment_end == line.size()) last = last.substr(0, last.find_last_not_of(" \t") + 1);
+      tail.append(last);
+      current.tail = without_leading_blanks(tail);
     }
     out.pipeline.push_back(std::move(current));
     current = {};

@@ -34,8 +34,9 @@ struct Redirection {
 struct Simple {
   std::vector<Word> words;
   std::vector<Redirection> redirections;
-  // The text after the command's name as typed, redirections cut out and surrounding
-  // blanks trimmed: what ECHO and SET take as it stands.
+  // The text after the command's name as typed, redirections cut out, without the blanks
+  // before it and at the end of the line (those before a redirection or a pipe stay): what
+  // ECHO and SET take as it stands.
   std::string tail;
   // The command's name touched what follows it ("cd..", "echo.", "dir/o"): the rest is
   // the next word, and the tail begins with it.

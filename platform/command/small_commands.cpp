@@ -1,4 +1,4 @@
-// ECHO, CLS, VER and SET, and the table of internal commands.
+// ECHO, CLS, VER and SET.
 #include <cstdlib>
 #include <string>
 
@@ -32,7 +32,8 @@ int echo_command(const Simple& command) {
     say(text);
     return 0;
   }
-  const std::string word = dos::upper_case(text);
+  std::string word = dos::upper_case(text);
+  word.erase(word.find_last_not_of(" \t") + 1);  // "echo off > x"
   if (word == "ON" || word == "OFF") {
     echo_on = word == "ON";
     return 0;
@@ -79,23 +80,6 @@ int set_command(const Simple& command) {
     return 1;
   }
   return 0;
-}
-
-Internal find_internal(std::string_view name) {
-  struct Entry {
-    std::string_view name;
-    Internal run;
-  };
-  static constexpr Entry kTable[] = {
-      {"DIR", dir_command},   {"COPY", copy_command}, {"TYPE", type_command},  {"DEL", del_command},
-      {"ERASE", del_command}, {"REN", ren_command},   {"RENAME", ren_command}, {"MD", md_command},
-      {"MKDIR", md_command},  {"RD", rd_command},     {"RMDIR", rd_command},   {"CD", cd_command},
-      {"CHDIR", cd_command},  {"ECHO", echo_command}, {"CLS", cls_command},    {"VER", ver_command},
-      {"SET", set_command},
-  };
-  for (const Entry& e : kTable)
-    if (e.name == name) return e.run;
-  return nullptr;
 }
 
 }  // namespace command

@@ -27,7 +27,7 @@ std::map<std::string, std::string> files_in(const fs::path& dir) {
   std::map<std::string, std::string> out;
   for (const auto& e : fs::recursive_directory_iterator(dir))
     if (!e.is_directory())
-      out[fs::relative(e.path(), dir).string()] = e.is_regular_file() ? read_file(e.path()) : "";
+      out[e.path().lexically_relative(dir).string()] = e.is_regular_file() ? read_file(e.path()) : "";
   return out;
 }
 

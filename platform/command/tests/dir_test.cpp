@@ -175,6 +175,10 @@ TEST_F(DirTest, SortLettersApplyInTheOrderGiven) {
       {"dir /o:-g-s",
        {apfel, "beta.txt", "ab~1.txt", "zeta.a", "Alpha.doc", "gamma", ".", "..", "empty", "sub1", "Zdir"}},
       {"dir *.txt /O:N", {"ab~1.txt", "beta.txt"}},
+      {"dir *.txt/o", {"ab~1.txt", "beta.txt"}},  // a switch touching the name
+      {"dir ????.*/O:N", {".", "..", "ab~1.txt", "beta.txt", "sub1", "Zdir", "zeta.a"}},  // up to four
+      {"dir gamm??", {"gamma"}},      // "?" at the end: one character or none
+      {"dir b*x.txt", {"beta.txt"}},  // "*" takes the rest of its part
       {"dir ALPHA.DOC", {"Alpha.doc"}},
       {"dir empty /O", {".", ".."}},
   };

@@ -56,7 +56,7 @@ TEST_F(SyntaxTest, RedirectionsAndPipes) {
       {"> \"mit blank.txt\" args_probe y", "mit blank.txt", "[y]\n"},
       {"cat < in.txt > out2.txt", "out2.txt", "von der Datei\n"},
       {"copy missing.txt x.txt 2>err.txt", "err.txt", "Datei nicht gefunden - missing.txt\r\n"},
-      {"echo hallo welt | cat > piped.txt", "piped.txt", "hallo welt\r\n"},
+      {"echo hallo welt| cat > piped.txt", "piped.txt", "hallo welt\r\n"},
       {"echo hallo > nul", "in.txt", "von der Datei\n"},
   };
   for (const auto& c : cases) {
