@@ -1,5 +1,6 @@
-// The table of file channels: opening, the 512-byte buffer between a channel and its file,
-// the line reader, and closing, also at the program's end.
+// The table of file channels: opening, the buffer between a channel and its file (DOS's
+// 512-byte sector, in whole blocks where nothing can tell), the line reader, and closing,
+// also at the program's end.
 #include "console/channels.h"
 
 #include <algorithm>
@@ -25,19 +26,32 @@ namespace console {
 namespace {
 
 constexpr int kChannels = 255;
-constexpr std::size_t kBufferSize = 512;
-constexpr int kCtrlZ = 26;
+// DOS's buffer between a channel and its file: a sector. When an output channel's buffer
+// is written out, and so when a full disk is noticed, follows from it.
+constexpr std::size_t kSector = 512;
+// What the host reads and writes at a time, where that changes nothing that can be seen.
+constexpr std::size_t kBlock = 64 * 1024;
+// Room reserved on the disk ahead of the writing, so that whole blocks can be written
+// where DOS wrote sectors: with the room there, none of those sectors could have found the
+// disk full. Where it cannot be reserved, the channel writes sector by sector, as DOS.
+constexpr std::uint64_t kReserve = 1 << 20;
+constexpr char kCtrlZ = 26;
 constexpr int kEnd = -1;
 
 struct Channel {
   int mode = kModeInput;
   dos::Path path;
   dos::File file;
-  std::array<char, kBufferSize> buffer{};
-  std::size_t count = 0;     // valid bytes in the buffer
-  std::size_t position = 0;  // input: the next byte to read
-  bool at_end = false;       // input: the end of the data has been reached
-  bool cut_due = false;      // output: the file's old content has still to be cut away
+  std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(kBlock);
+  std::size_t count = 0;           // valid bytes in the buffer
+  std::size_t position = 0;        // input: the next byte to read
+  bool at_end = false;             // input: the end of the data has been reached
+  std::string line;                // input: the line being read, its storage kept from line to line
+  bool cut_due = false;            // output: the file's old content has still to be cut away
+  std::size_t capacity = kSector;  // output: when the buffer is written out
+  std::uint64_t written = 0;       // output: the bytes written to the file
+  std::uint64_t reserved = 0;      // output: the disk's room reserved up to here
+  bool by_sector = false;          // output: no room could be reserved
 };
 
 std::array<std::unique_ptr<Channel>, kChannels + 1> table;
@@ -61,6 +75,23 @@ void raise_refusal(dos::Error e, const Channel& ch) {
   run_error(detail::refusal_error(e, ch.file.is_device()));
 }
 
+// How much the buffer takes before its next write-out: a whole block where the disk has
+// room reserved for it, else a sector. The first write-out is always a sector, as DOS's:
+// it is the one that cuts the file's old content away.
+void plan_next_write_out(Channel& ch) {
+  ch.capacity = kSector;
+  if (ch.by_sector) return;
+  if (ch.reserved < ch.written + kBlock) {
+    const std::uint64_t from = std::max(ch.reserved, ch.written);
+    if (ch.file.reserve(from, ch.written + kReserve - from) != dos::Error::none) {
+      ch.by_sector = true;
+      return;
+    }
+    ch.reserved = ch.written + kReserve;
+  }
+  ch.capacity = kBlock;
+}
+
 // Writes the buffer to the file, cutting the file's old content first when that is due.
 // What DOS does not take is lost: the medium is full, and the program ends with 61.
 void write_out(Channel& ch) {
@@ -69,68 +100,100 @@ void write_out(Channel& ch) {
     if (const dos::Error e = ch.file.truncate(0); e != dos::Error::none) raise_refusal(e, ch);
   }
   if (ch.count == 0) return;
-  const dos::Error e = ch.file.write({ch.buffer.data(), ch.count});
+  const dos::Error e = ch.file.write({ch.buffer.get(), ch.count});
+  ch.written += ch.count;
   ch.count = 0;
   if (e == dos::Error::disk_full) run_error(kDiskFull);
   if (e != dos::Error::none) raise_refusal(e, ch);
+  plan_next_write_out(ch);
+}
+
+// Fills the buffer from the file when it is used up; false at the end of the file.
+bool fill(Channel& ch) {
+  if (ch.position < ch.count) return true;
+  std::size_t got = 0;
+  if (const dos::Error e = ch.file.read(ch.buffer.get(), kBlock, got); e != dos::Error::none)
+    raise_refusal(e, ch);
+  ch.position = 0;
+  ch.count = got;
+  if (got == 0) ch.at_end = true;
+  return got != 0;
 }
 
 // The next byte of the data without taking it, or kEnd at the end of the file or at a
 // Ctrl-Z. The Ctrl-Z stays where it is: nothing after it is ever read.
 int peek(Channel& ch) {
-  if (ch.at_end) return kEnd;
-  if (ch.position == ch.count) {
-    std::size_t got = 0;
-    if (const dos::Error e = ch.file.read(ch.buffer.data(), kBufferSize, got); e != dos::Error::none)
-      raise_refusal(e, ch);
-    ch.position = 0;
-    ch.count = got;
-    if (got == 0) {
-      ch.at_end = true;
-      return kEnd;
-    }
-  }
-  const int byte = static_cast<unsigned char>(ch.buffer[ch.position]);
+  if (ch.at_end || !fill(ch)) return kEnd;
+  const char byte = ch.buffer[ch.position];
   if (byte == kCtrlZ) {
     ch.at_end = true;
     return kEnd;
   }
-  return byte;
+  return static_cast<unsigned char>(byte);
 }
 
-std::string read_line(Channel& ch) {
-  if (peek(ch) == kEnd) run_error(kInputPastEnd);
-  std::string line;
-  auto store = [&line](int byte) {
-    if (line.size() == static_cast<std::size_t>(Text::kMaxLength)) run_error(kIllegalCall);
-    try {
-      line += static_cast<char>(byte);
-    } catch (const std::bad_alloc&) {
-      run_error(kNoRoomForText);
+// Stores a run of the data in the line, without its NUL bytes (DOS drops them).
+void store(std::string& line, const char* run, std::size_t size) {
+  try {
+    for (const char* nul; (nul = static_cast<const char*>(std::memchr(run, '\0', size))) != nullptr;) {
+      const std::size_t before = static_cast<std::size_t>(nul - run);
+      if (line.size() + before > static_cast<std::size_t>(Text::kMaxLength)) run_error(kIllegalCall);
+      line.append(run, before);
+      run += before + 1;
+      size -= before + 1;
     }
-  };
-  for (int byte = peek(ch); byte != kEnd; byte = peek(ch)) {
-    ++ch.position;
-    if (byte == '\0') continue;
-    if (byte == '\r') {
-      // A CR right after stored LFs belongs to the line; anywhere else it ends it.
-      if (!line.empty() && line.back() == '\n') {
-        store(byte);
-        continue;
-      }
-      if (peek(ch) == '\n') ++ch.position;
-      break;
-    }
-    store(byte);
+    if (line.size() + size > static_cast<std::size_t>(Text::kMaxLength)) run_error(kIllegalCall);
+    line.append(run, size);
+  } catch (const std::bad_alloc&) {
+    run_error(kNoRoomForText);
   }
-  return line;
+}
+
+// Reads one line into ch.line. A CR ends it, and an LF right after that CR is taken with
+// it; a CR right after stored LFs belongs to the line. The line is found run by run: the
+// bytes up to the next CR or Ctrl-Z at once.
+void read_line(Channel& ch) {
+  if (peek(ch) == kEnd) run_error(kInputPastEnd);
+  std::string& line = ch.line;
+  line.clear();
+  while (!ch.at_end && fill(ch)) {
+    const char* run = ch.buffer.get() + ch.position;
+    const std::size_t available = ch.count - ch.position;
+    const char* cr = static_cast<const char*>(std::memchr(run, '\r', available));
+    std::size_t size = cr != nullptr ? static_cast<std::size_t>(cr - run) : available;
+    const char* z = static_cast<const char*>(std::memchr(run, kCtrlZ, size));
+    if (z != nullptr) size = static_cast<std::size_t>(z - run);
+    store(line, run, size);
+    ch.position += size;
+    if (z != nullptr) {
+      ch.at_end = true;  // the Ctrl-Z stays where it is
+      return;
+    }
+    if (cr == nullptr) continue;
+    ++ch.position;
+    if (!line.empty() && line.back() == '\n') {
+      store(line, "\r", 1);
+      continue;
+    }
+    if (peek(ch) == '\n') ++ch.position;
+    return;
+  }
 }
 
 // Closes one channel. The entry goes first, so that a channel whose closing fails is
 // given up rather than left half closed.
 void close_channel(int channel) {
   const std::unique_ptr<Channel> ch = std::move(table[static_cast<std::size_t>(channel)]);
-  if (ch->mode == kModeOutput) write_out(*ch);
+  if (ch->mode == kModeOutput) {
+    // The room reserved beyond the end goes back, also when the last write-out fails.
+    struct Release {
+      Channel& ch;
+      ~Release() {
+        if (ch.reserved > ch.written) ch.file.release(ch.written, ch.reserved - ch.written);
+      }
+    } release{*ch};
+    write_out(*ch);
+  }
   if (const dos::Error e = ch->file.close(); e != dos::Error::none) raise_refusal(e, *ch);
 }
 
@@ -187,9 +250,9 @@ int take_selected_output() {
 void channel_write(int channel, std::string_view bytes) {
   Channel& ch = channel_in_mode(channel, kModeOutput, kBadFileMode);
   while (!bytes.empty()) {
-    if (ch.count == kBufferSize) write_out(ch);
-    const std::size_t take = std::min(bytes.size(), kBufferSize - ch.count);
-    std::memcpy(ch.buffer.data() + ch.count, bytes.data(), take);
+    if (ch.count == ch.capacity) write_out(ch);
+    const std::size_t take = std::min(bytes.size(), ch.capacity - ch.count);
+    std::memcpy(ch.buffer.get() + ch.count, bytes.data(), take);
     ch.count += take;
     bytes.remove_prefix(take);
   }
@@ -245,8 +308,9 @@ void chan_print_line(int channel, const Text& text) {
 
 void chan_read_line(int channel, Text& variable) {
   OperationEntry entry{__builtin_return_address(0)};
-  const std::string line = read_line(channel_in_mode(channel, kModeInput, kInputPastEnd));
-  variable = Text{line};
+  Channel& ch = channel_in_mode(channel, kModeInput, kInputPastEnd);
+  read_line(ch);
+  variable.assign(ch.line);
 }
 
 std::int16_t chan_at_end(int channel) {

@@ -158,7 +158,8 @@ void write_byte(std::uint8_t b) {
 void print(const Text& text, bool with_line_end) {
   const int channel = detail::take_selected_output();
   if (channel != 0) {
-    detail::channel_write(channel, with_line_end ? text.bytes() + "\r\n" : text.bytes());
+    detail::channel_write(channel, text.bytes());
+    if (with_line_end) detail::channel_write(channel, "\r\n");
     return;
   }
   detail::screen_begin();

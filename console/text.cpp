@@ -9,6 +9,11 @@ namespace console {
 
 Text::Text(std::string_view cp437_bytes) {
   OperationEntry entry{__builtin_return_address(0)};
+  assign(cp437_bytes);
+}
+
+void Text::assign(std::string_view cp437_bytes) {
+  OperationEntry entry{__builtin_return_address(0)};
   if (cp437_bytes.size() > static_cast<std::size_t>(kMaxLength)) run_error(kNoRoomForText);
   try {
     bytes_.assign(cp437_bytes);

@@ -25,6 +25,10 @@ class Text {
   template <std::size_t N>
   Text(const cp437::Literal<N>& literal) : Text(literal.view()) {}
 
+  // Takes other bytes in place, keeping the storage that the text has (14 as the
+  // constructor raises it).
+  void assign(std::string_view cp437_bytes);
+
   const std::string& bytes() const { return bytes_; }
   std::int16_t length() const { return static_cast<std::int16_t>(bytes_.size()); }
   bool empty() const { return bytes_.empty(); }

@@ -11,7 +11,7 @@ namespace console::detail {
 void chan_select_output(int channel);
 // The channel chosen for this print, or 0 for the screen; the choice is used up by taking it.
 int take_selected_output();
-// Writes bytes to an open output channel through its 512-byte buffer (61, 70, 75).
+// Writes bytes to an open output channel through its buffer (61, 70, 75).
 void channel_write(int channel, std::string_view bytes);
 
 }  // namespace console::detail

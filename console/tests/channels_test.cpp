@@ -74,6 +74,17 @@ TEST_F(ChannelsTest, ReadsLinesAndWritesThemBackByteForByte) {
        std::string(512, 'x') + "\x1a"
                                "y",
        {std::string(512, 'x')}},
+      // The host's reads are 64 KiB: the same cases where one read ends and the next begins.
+      {"CR LF across a host read's end",
+       std::string(32767, 'a') + "\r\n" + std::string(32766, 'b') + "\r\nz",
+       {std::string(32767, 'a'), std::string(32766, 'b'), "z"}},
+      {"a CR after stored LFs across a host read's end",
+       std::string(30000, 'a') + "\r\n" + std::string(30000, 'a') + "\r\n" + std::string(5531, 'b') +
+           "\n\rc\r",
+       {std::string(30000, 'a'), std::string(30000, 'a'), std::string(5531, 'b') + "\n\rc"}},
+      {"Ctrl-Z right at a host read's end",
+       std::string(32767, 'a') + "\r\n" + std::string(32767, 'b') + "\x1a" + "y",
+       {std::string(32767, 'a'), std::string(32767, 'b')}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -239,23 +250,27 @@ int in_child(const std::function<int()>& body) {
 enum class Full { file_system, size_limit };
 
 // Runs `body` in a child in which the folder `full` (below the working directory) is on a
-// full disk of the kind asked for; 200 when this machine lets no test make one.
-int on_full_disk(Full kind, const std::string& full, const std::function<int()>& body) {
+// disk with `room` bytes left (a multiple of 4096) of the kind asked for; 200 when this
+// machine lets no test make one.
+int on_full_disk(Full kind, const std::string& full, const std::function<int()>& body, std::size_t room = 0) {
   return in_child([&] {
     if (kind == Full::size_limit) {
       signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the process
-      const rlimit none{0, 0};
-      return setrlimit(RLIMIT_FSIZE, &none) == 0 ? body() : 200;
+      const rlimit limit{room, room};
+      return setrlimit(RLIMIT_FSIZE, &limit) == 0 ? body() : 200;
     }
-    // A small file system in a mount namespace that only the child sees, filled up.
+    // A small file system in a mount namespace that only the child sees, filled up to the
+    // room asked for.
+    constexpr std::size_t kSize = 4 << 20;
     if (geteuid() != 0 ? unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 : unshare(CLONE_NEWNS) != 0) return 200;
     if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 200;
-    if (mount("verlino-test", full.c_str(), "tmpfs", 0, "size=16k") != 0) return 200;
+    const std::string size = "size=" + std::to_string(kSize);
+    if (mount("verlino-test", full.c_str(), "tmpfs", 0, size.c_str()) != 0) return 200;
     const int filler = open((full + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    const std::string block(4096, 'f');
-    while (filler >= 0 && write(filler, block.data(), block.size()) > 0) {
-    }
     if (filler < 0) return 200;
+    const std::string block(4096, 'f');
+    for (std::size_t filled = 0; filled + room < kSize; filled += block.size())
+      if (write(filler, block.data(), block.size()) != static_cast<ssize_t>(block.size())) break;
     close(filler);
     return body();
   });
@@ -287,6 +302,50 @@ TEST_F(ChannelsTest, AFullDiskEndsTheWrite) {
     }
     EXPECT_EQ(outcome, 0) << "the step that went otherwise";
   }
+}
+
+// A disk that fills up after a good deal has been written: the print whose bytes DOS would
+// have written out in the first sector that does not fit raises 61, and the file holds
+// what fitted, also where the channel writes in blocks larger than a sector.
+TEST_F(ChannelsTest, ADiskThatFillsUpIsNoticedAtTheSectorThatDoesNotFit) {
+  std::filesystem::create_directory(folder.path() / "voll");
+  constexpr std::size_t kRoom = (2 << 20) + 3 * 4096;
+  constexpr std::size_t kLine = 100;  // with its CR LF
+  // The sector from kRoom on goes out when the byte after it comes.
+  constexpr int kFailing = static_cast<int>((kRoom + 512) / kLine);
+  for (const Full kind : {Full::file_system, Full::size_limit}) {
+    SCOPED_TRACE(kind == Full::file_system ? "a file system that fills up" : "a file size limit");
+    const int outcome = on_full_disk(
+        kind, folder.file("voll"),
+        [] {
+          chan_open(Text{"voll\\aus.txt"}, 1, kModeOutput);
+          const Text line{std::string(kLine - 2, 'z')};
+          int print = 0;
+          while (print < 2 * kFailing && raised([&] { chan_print_line(1, line); }) == 0) ++print;
+          if (print != kFailing) return 1;
+          if (raised([] { chan_close({1}); }) != 0) return 2;
+          struct stat st;
+          if (stat("voll/aus.txt", &st) != 0 || static_cast<std::size_t>(st.st_size) != kRoom) return 3;
+          return 0;
+        },
+        kRoom);
+    if (outcome == 200) {
+      std::cout << "this machine lets no test make this kind of full disk\n";
+      continue;
+    }
+    EXPECT_EQ(outcome, 0) << "the step that went otherwise";
+  }
+}
+
+// Room that the channel reserved on the disk ahead of its writing goes back at the close.
+TEST_F(ChannelsTest, TheFileTakesNoMoreRoomThanItsBytes) {
+  chan_open(Text{"aus.txt"}, 1, kModeOutput);
+  for (int i = 0; i < 2000; ++i) chan_print_line(1, Text{std::string(98, 'r')});
+  chan_close({1});
+  struct stat st;
+  ASSERT_EQ(stat(folder.file("aus.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 200000);
+  EXPECT_LT(st.st_blocks * 512, st.st_size + 64 * 1024) << "blocks of 512 bytes: " << st.st_blocks;
 }
 
 TEST_F(ChannelsTest, ClosingEveryChannelGoesOnPastAFailure) {

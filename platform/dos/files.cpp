@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,6 +103,28 @@ Error File::read(char* buffer, std::size_t size, std::size_t& got) {
 Error File::write(std::string_view bytes) {
   const int error = host::write_all(descriptor_, bytes);
   return error == EIO ? Error::critical_write_fault : from_errno(error);
+}
+
+Error File::reserve(std::uint64_t offset, std::uint64_t length) {
+  // The host checks a process's limit on file sizes when it writes, not when it reserves.
+  rlimit limit;
+  if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+      offset + length > limit.rlim_cur)
+    return Error::disk_full;
+  if (fallocate(descriptor_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset), static_cast<off_t>(length)) !=
+      0)
+    return from_errno(errno);
+  return Error::none;
+}
+
+void File::release(std::uint64_t offset, std::uint64_t length) {
+  struct stat st;
+  if (fstat(descriptor_, &st) != 0) return;
+  // Some file systems give back room past the end when a hole is punched there, others
+  // (ext4) only when the file is cut to its own length.
+  fallocate(descriptor_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
+            static_cast<off_t>(length));
+  [[maybe_unused]] const int cut = ftruncate(descriptor_, st.st_size);
 }
 
 Error File::truncate(std::uint64_t length) {

@@ -53,6 +53,13 @@ class File {
   // Writes all the bytes unless the host stops: a full medium is disk_full, as DOS reports
   // a short write.
   Error write(std::string_view bytes);
+  // Makes sure that the medium has room for the bytes from `offset` to `offset + length`,
+  // so that writing them cannot find it full, without changing the file's length. Errors:
+  // disk_full (also where a limit on the size of files lies below), and whatever the host
+  // says when it cannot reserve room (a medium that does not know how).
+  Error reserve(std::uint64_t offset, std::uint64_t length);
+  // Gives back room reserved from `offset` on for `length` bytes, beyond the file's end.
+  void release(std::uint64_t offset, std::uint64_t length);
   // Cuts or extends the file to `length` bytes; a device or a directory has no length and
   // ignores it.
   Error truncate(std::uint64_t length);
