@@ -12,6 +12,11 @@ Text::Text(std::string_view cp437_bytes) {
   assign(cp437_bytes);
 }
 
+Text::Text(std::string_view first, std::string_view second) {
+  bytes_.reserve(first.size() + second.size());
+  bytes_.append(first).append(second);
+}
+
 void Text::assign(std::string_view cp437_bytes) {
   OperationEntry entry{__builtin_return_address(0)};
   if (cp437_bytes.size() > static_cast<std::size_t>(kMaxLength)) run_error(kNoRoomForText);
@@ -36,7 +41,7 @@ Text text_concat(const Text& a, const Text& b) {
   if (a.bytes().size() + b.bytes().size() > static_cast<std::size_t>(Text::kMaxLength))
     run_error(kIllegalCall);
   try {
-    return Text{a.bytes() + b.bytes()};
+    return Text{a.bytes(), b.bytes()};
   } catch (const std::bad_alloc&) {
     run_error(kNoRoomForText);
   }

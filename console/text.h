@@ -36,6 +36,10 @@ class Text {
   friend bool operator==(const Text&, const Text&) = default;
 
  private:
+  friend Text text_concat(const Text& a, const Text& b);
+  // Two byte strings one after the other, in one piece of storage.
+  Text(std::string_view first, std::string_view second);
+
   std::string bytes_;
 };
 
