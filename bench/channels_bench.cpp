@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/shell_command.h"
 #include "console/channels.h"
 #include "console/text.h"
 #include "menu/menu.h"
@@ -69,17 +70,6 @@ std::string read_bytes(const fs::path& file) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-double run_seconds(const std::string& command) {
-  const auto start = std::chrono::steady_clock::now();
-  const int status = std::system(command.c_str());
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (status != 0) {
-    std::fprintf(stderr, "failed (%d): %s\n", status, command.c_str());
-    std::exit(1);
-  }
-  return seconds;
-}
-
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -101,8 +91,8 @@ Figures side_by_side(const Side& ours, const Side& sed, const fs::path& our_outp
   std::vector<double> our_times, sed_times;
   for (int run = 0; run < kRuns; ++run) {
     for (const Side* side : {&ours, &sed}) {
-      if (!side->prepare.empty()) run_seconds(side->prepare);
-      (side == &ours ? our_times : sed_times).push_back(run_seconds(side->command));
+      if (!side->prepare.empty()) bench::run_seconds(side->prepare);
+      (side == &ours ? our_times : sed_times).push_back(bench::run_seconds(side->command));
     }
   }
   return {median(our_times), median(sed_times), read_bytes(our_output) == read_bytes(sed_output)};

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <string>
 
+#include "bench/shell_command.h"
+
 namespace {
 
 constexpr int kLines = 10000;
@@ -35,16 +37,7 @@ std::string job() {
 
 double best_seconds(const std::string& command) {
   double best = 1e9;
-  for (int run = 0; run < kRuns; ++run) {
-    const auto start = std::chrono::steady_clock::now();
-    const int status = std::system(command.c_str());
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (status != 0) {
-      std::fprintf(stderr, "failed (%d): %s\n", status, command.c_str());
-      std::exit(1);
-    }
-    best = std::min(best, seconds);
-  }
+  for (int run = 0; run < kRuns; ++run) best = std::min(best, bench::run_seconds(command));
   return best;
 }
 
