@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "platform/host/names.h"
@@ -144,16 +145,9 @@ JobResult DefaultPrinter::follow(int job) {
   const auto result = [](JobEnd end, const std::string& line) { return JobResult{end, shown_name(line)}; };
 
   for (std::chrono::milliseconds pause = kFirstPoll;; pause = std::min(pause * 2, kSlowestPoll)) {
-    ipp_t* answer = nullptr;
-    if (http_t* http = exchange.http()) {
-      ipp_t* request = printer_request(IPP_OP_GET_JOB_ATTRIBUTES, *state_->dest,
-                                       {"job-state", "job-state-reasons", "job-printer-state-message"});
-      ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
-      answer = cupsDoRequest(http, request, "/");
-    }
-    const cups::Fault fault = exchange.fault();
-    if (fault != cups::Fault::none || !answer || cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
-      ippDelete(answer);
+    const std::optional<JobSeen> seen = ask(exchange, job);
+    if (!seen) {
+      const cups::Fault fault = exchange.fault();
       if (fault != cups::Fault::none)
         return result(JobEnd::lost, cups::fault_text(fault, state_->connection.server()) +
                                         "; ob Druckauftrag " + number +
@@ -161,36 +155,68 @@ JobResult DefaultPrinter::follow(int job) {
       return result(JobEnd::lost, on + ": der Druckserver gibt keine Auskunft (" +
                                       std::string(cupsLastErrorString() ? cupsLastErrorString() : "") + ").");
     }
-    const int state = ippGetInteger(ippFindAttribute(answer, "job-state", IPP_TAG_ENUM), 0);
-    const std::vector<std::string> reasons = keywords(answer, "job-state-reasons");
-    const std::vector<std::string> said = keywords(answer, "job-printer-state-message");
-    ippDelete(answer);
-
-    switch (state) {
+    // What the printer last said about the job, for a line that gives a reason.
+    const std::string because = seen->message.empty() ? "" : " (" + seen->message + ")";
+    switch (seen->state) {
       case IPP_JSTATE_COMPLETED: return result(JobEnd::printed, on + " gedruckt.");
       case IPP_JSTATE_CANCELED: return result(JobEnd::cancelled, on + " wurde abgebrochen.");
       case IPP_JSTATE_ABORTED: {
-        std::string why = said.empty() ? "" : said.front();
-        if (why.empty()) {
-          for (const std::string& reason : reasons) why += (why.empty() ? "" : ", ") + reason;
-        }
+        std::string why = seen->message;
+        for (const std::string& reason : seen->reasons)
+          if (seen->message.empty()) why += (why.empty() ? "" : ", ") + reason;
         return result(JobEnd::aborted, on + " ist gescheitert (" + why + ").");
       }
       case IPP_JSTATE_STOPPED:
       case IPP_JSTATE_HELD:
-        return result(JobEnd::held, on + " ist angehalten; er bleibt in der Warteschlange.");
+        return result(JobEnd::held, on + " ist angehalten" + because + "; er bleibt in der Warteschlange.");
       default:
-        if (holds(reasons, "printer-stopped"))
+        if (seen->printer_stopped)
           return result(JobEnd::held, "Der Drucker " + name_ + " ist angehalten; Druckauftrag " + number +
                                           " bleibt in der Warteschlange.");
     }
     if (!exchange.pause(pause)) {
       const auto seconds =
           std::chrono::duration_cast<std::chrono::seconds>(state_->connection.bound()).count();
-      return result(JobEnd::waiting, on + " ist nach " + std::to_string(seconds) +
-                                         " s noch nicht gedruckt; er bleibt in der Warteschlange.");
+      return result(JobEnd::waiting, on + " ist nach " + std::to_string(seconds) + " s noch nicht gedruckt" +
+                                         because + "; er bleibt in der Warteschlange.");
     }
   }
+}
+
+std::optional<DefaultPrinter::JobSeen> DefaultPrinter::ask(cups::Exchange& exchange, int job) {
+  http_t* http = exchange.http();
+  if (!http) return std::nullopt;
+  ipp_t* request = printer_request(IPP_OP_GET_JOB_ATTRIBUTES, *state_->dest,
+                                   {"job-state", "job-state-reasons", "job-printer-state-message"});
+  ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
+  ipp_t* answer = cupsDoRequest(http, request, "/");
+  if (!answer || cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
+    ippDelete(answer);
+    return std::nullopt;
+  }
+  JobSeen seen;
+  seen.state = ippGetInteger(ippFindAttribute(answer, "job-state", IPP_TAG_ENUM), 0);
+  seen.reasons = keywords(answer, "job-state-reasons");
+  const std::vector<std::string> said = keywords(answer, "job-printer-state-message");
+  if (!said.empty()) seen.message = said.front();
+  ippDelete(answer);
+  if (seen.state > IPP_JSTATE_PROCESSING) return seen;
+
+  // A job waiting on a stopped printer has no reason of its own: the printer's state says it.
+  answer = cupsDoRequest(http,
+                         printer_request(IPP_OP_GET_PRINTER_ATTRIBUTES, *state_->dest,
+                                         {"printer-state", "printer-state-reasons"}),
+                         "/");
+  if (!answer || cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
+    ippDelete(answer);
+    return std::nullopt;
+  }
+  const std::vector<std::string> printer_reasons = keywords(answer, "printer-state-reasons");
+  seen.printer_stopped =
+      ippGetInteger(ippFindAttribute(answer, "printer-state", IPP_TAG_ENUM), 0) == IPP_PSTATE_STOPPED ||
+      holds(printer_reasons, "paused");
+  ippDelete(answer);
+  return seen;
 }
 
 }  // namespace zanopress

@@ -9,8 +9,10 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/cups/connection.h"
 #include "platform/cups/paper.h"
@@ -58,6 +60,15 @@ class DefaultPrinter {
   JobResult follow(int job);
 
  private:
+  // What one look at a job found.
+  struct JobSeen {
+    int state = 0;                     // job-state
+    std::vector<std::string> reasons;  // job-state-reasons
+    std::string message;               // job-printer-state-message
+    bool printer_stopped = false;
+  };
+  std::optional<JobSeen> ask(cups::Exchange& exchange, int job);
+
   struct State;
   std::unique_ptr<State> state_;
   std::string name_;

@@ -1,6 +1,7 @@
 #include "tests/support/private_cups.h"
 
 #include <cups/cups.h>
+#include <signal.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <thread>
 
 #include "tests/support/run_program.h"
+#include "tests/support/temp_folder.h"
 
 namespace test_support {
 
@@ -47,8 +49,12 @@ std::string exported(const std::string& lines, const std::string& name) {
 
 }  // namespace
 
-PrivateCups::PrivateCups() {
-  dir_ = exported(script({"start"}, "", "the private CUPS server did not start"), "CUPS_DIR");
+PrivateCups::PrivateCups(Listening listening) {
+  std::vector<std::string> args = {"start"};
+  if (listening == Listening::socket_and_tcp) args.push_back("--tcp");
+  const std::string lines = script(args, "", "the private CUPS server did not start");
+  dir_ = exported(lines, "CUPS_DIR");
+  tcp_ = exported(lines, "CUPS_TCP");
   if (dir_.empty()) throw std::runtime_error("the private CUPS server named no folder");
 }
 
@@ -71,6 +77,22 @@ void PrivateCups::add_folder_printer(const std::string& name, const std::string&
   std::vector<std::string> args = {"add-folder-printer", name, folder};
   if (make_default) args.push_back("--default");
   script(args, dir_, "cannot add the printer " + name);
+}
+
+void PrivateCups::add_queue(const std::vector<std::string>& script_args) {
+  script(script_args, dir_, "cannot add the queue " + (script_args.size() > 1 ? script_args[1] : ""));
+}
+
+void PrivateCups::kill() {
+  const pid_t pid = std::atoi(read_file(dir_ + "/cupsd.pid").c_str());
+  if (pid <= 0 || ::kill(pid, SIGKILL) != 0) return;
+  // Gone once nobody can signal it any more, or only its zombie is left for init to reap.
+  for (int i = 0; i < 1000; ++i) {
+    const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+    const auto state = stat.find(") ");
+    if (stat.empty() || (state != std::string::npos && stat[state + 2] == 'Z')) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 std::string PrivateCups::output_path(const std::string& name) const {
