@@ -1,5 +1,6 @@
 // zanprint as the menu starts it: through a private CUPS server with PDF queues, without
 // a server, and with jobs and printers that fail.
+#include <cups/cups.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -182,6 +183,81 @@ TEST_F(Zanprint, WithoutAPrinterWritesThePdfBesideTheJob) {
     EXPECT_EQ(r.out, c.reason + "; die Druckausgabe steht in text3.pdf.\r\n") << c.what;
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"text3.pdf", "text3.tmp"})) << c.what;
     EXPECT_NE(pdf_text(dir.file("text3.pdf")).find("PROGRA~1"), std::string::npos) << c.what;
+  }
+}
+
+TEST_F(Zanprint, PagesTakeTheQueuesDefaultPaperAndKeepEverythingOnTheSheet) {
+  PrivateCups cups;
+  const struct {
+    const char* media;
+    const char* size;  // as pdfinfo gives it
+  } cases[] = {
+      {"A4", "595.276 x 841.89 pts"},
+      {"Letter", "612 x 792 pts"},
+      {"Legal", "612 x 1008 pts"},
+      {"A5", "419.528 x 595.276 pts"},
+  };
+  dir.write("text3.tmp", kHeader + kListing);
+  for (const auto& c : cases) {
+    const std::string queue = std::string("papier_") + c.media;
+    cups.add_queue({"add-printer", queue, "--default", "--media", c.media});
+    const Outcome r = zanprint({"text3.tmp"}, cups.env());
+    ASSERT_EQ(r.exit_code, 0) << c.media << ": " << r.describe();
+    const std::string pdf = cups.output_path(queue);
+    const Outcome info = run_program({{"/usr/bin/pdfinfo", pdf}});
+    EXPECT_NE(line_with(info.out, "Page size:").find(c.size), std::string::npos) << c.media << "\n"
+                                                                                 << info.out;
+    // The listing and the footer's last column are on the sheet.
+    const std::string text = pdf_text(pdf);
+    EXPECT_NE(text.find("PROGRA~1"), std::string::npos) << c.media;
+    EXPECT_NE(line_with(text, "text3.tmp").find("Seite 1 von 1"), std::string::npos) << c.media << "\n"
+                                                                                     << text;
+  }
+}
+
+// The job's attribute `name` as the server keeps it, in IPP's own spelling.
+std::string job_attribute(PrivateCups& cups, const std::string& queue, int job, const char* name) {
+  cups.apply_to_this_process();
+  ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+  const std::string uri = "ipp://localhost/printers/" + queue;
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
+  ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
+  ipp_t* answer = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+  char value[256] = "";
+  if (ipp_attribute_t* attribute = ippFindAttribute(answer, name, IPP_TAG_ZERO))
+    ippAttributeString(attribute, value, sizeof value);
+  ippDelete(answer);
+  return value;
+}
+
+TEST_F(Zanprint, TheQueuesAndTheUsersDefaultsGoWithTheJob) {
+  PrivateCups cups;
+  dir.write("text3.tmp", kHeader);
+  const struct {
+    const char* queue;
+    std::vector<std::string> users;  // the user's own choices, as lpoptions -o writes them
+    const char* copies;
+    const char* sides;
+  } cases[] = {
+      {"eins", {}, "3", ""},
+      {"zwei", {"-o", "copies=2", "-o", "sides=two-sided-long-edge"}, "2", "two-sided-long-edge"},
+  };
+  for (const auto& c : cases) {
+    cups.add_printer(c.queue);
+    ASSERT_EQ(cups.run({"lpadmin", "-p", c.queue, "-o", "copies-default=3"}), 0);
+    if (!c.users.empty()) {
+      std::vector<std::string> lpoptions = {"lpoptions", "-p", c.queue};
+      lpoptions.insert(lpoptions.end(), c.users.begin(), c.users.end());
+      ASSERT_EQ(cups.run(lpoptions), 0);
+    }
+    auto env = cups.env();
+    env.push_back(std::string("LPDEST=") + c.queue);
+    const Outcome r = zanprint({"text3.tmp"}, env);
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    const int job = job_number(r.out, c.queue);
+    ASSERT_GT(job, 0) << r.out;
+    EXPECT_EQ(job_attribute(cups, c.queue, job, "copies"), c.copies) << c.queue;
+    EXPECT_EQ(job_attribute(cups, c.queue, job, "sides"), c.sides) << c.queue;
   }
 }
 
