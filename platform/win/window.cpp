@@ -3,8 +3,12 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
+#include <X11/Xatom.h>
+#include <poll.h>
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
 #include <string>
 
 #include "platform/win/detail/window_record.h"
@@ -24,6 +28,100 @@ bool known(HWND window) {
   return window && std::find(windows.begin(), windows.end(), window) != windows.end();
 }
 
+// How long a window manager may take to frame a new window.
+constexpr std::chrono::milliseconds kFrameWait{1000};
+
+int ignore_x_error(Display*, XErrorEvent*) {
+  return 0;
+}
+
+// The values of a 32-bit property, or none when the window lacks it (or is gone).
+std::optional<std::vector<long>> property(Window window, const char* name, Atom type) {
+  XSync(fl_display, False);
+  const auto before = XSetErrorHandler(ignore_x_error);
+  Atom actual = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const int status = XGetWindowProperty(fl_display, window, XInternAtom(fl_display, name, False), 0, 16,
+                                        False, type, &actual, &format, &count, &after, &data);
+  XSync(fl_display, False);
+  XSetErrorHandler(before);
+  std::optional<std::vector<long>> values;
+  if (status == Success && actual == type && format == 32) {
+    const auto* longs = reinterpret_cast<const long*>(data);
+    values.emplace(longs, longs + count);
+  }
+  if (data) XFree(data);
+  return values;
+}
+
+// Whether a window manager that follows the desktop conventions looks after the screen: the
+// root names its check window, and that window names itself.
+bool window_manager_running() {
+  const auto check = property(RootWindow(fl_display, fl_screen), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+  if (!check || check->empty()) return false;
+  const auto self = property(static_cast<Window>(check->front()), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+  return self && !self->empty() && self->front() == check->front();
+}
+
+// Waits, a short while at most, until `done` holds.
+template <typename Condition>
+bool wait_for(Condition done) {
+  const auto until = std::chrono::steady_clock::now() + kFrameWait;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    pollfd display{ConnectionNumber(fl_display), POLLIN, 0};
+    poll(&display, 1, 5);
+  }
+  return true;
+}
+
+// Makes the window on the display without showing it, so that a window manager's frame is
+// known before the window is placed. Under a manager it starts iconic: the manager frames it,
+// says the frame's extents and shows nothing. Then it is withdrawn again, to be shown later
+// as a new window that comes up in its place, as a window that was never iconic, without the
+// manager's animation of a window restored. Without a manager it stays unmade until it is
+// shown: a window without a frame needs nothing known.
+void realize(HWND record) {
+  Fl_Window& w = *record->window;
+  if (w.shown() || !window_manager_running()) return;
+  const int x = w.x(), y = w.y();
+  w.iconize();
+  const Window xid = fl_xid(&w);
+  std::optional<std::vector<long>> extents;
+  wait_for([&] {
+    extents = property(xid, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+    return extents && extents->size() == 4;
+  });
+  if (extents && extents->size() == 4) {
+    record->frame = {static_cast<int>((*extents)[0]), static_cast<int>((*extents)[1]),
+                     static_cast<int>((*extents)[2]), static_cast<int>((*extents)[3])};
+  }
+  XWithdrawWindow(fl_display, xid, fl_screen);
+  const Atom wm_state = XInternAtom(fl_display, "WM_STATE", False);
+  wait_for([&] { return !property(xid, "WM_STATE", wm_state); });
+  if (XWMHints* hints = XGetWMHints(fl_display, xid)) {
+    hints->initial_state = NormalState;
+    XSetWMHints(fl_display, xid, hints);
+    XFree(hints);
+  }
+  // The toolkit pulls a new window fully onto the screen; it goes back where it was put.
+  w.resize(x, y, w.w(), w.h());
+}
+
+// Tells the window manager that the window's place is the user's choice.
+void keep_place(Fl_Window& w) {
+  XSizeHints* hints = XAllocSizeHints();
+  long supplied = 0;
+  XGetWMNormalHints(fl_display, fl_xid(&w), hints, &supplied);
+  hints->flags |= USPosition | PPosition;
+  hints->x = w.x();
+  hints->y = w.y();
+  XSetWMNormalHints(fl_display, fl_xid(&w), hints);
+  XFree(hints);
+}
+
 }  // namespace
 
 namespace win {
@@ -31,6 +129,7 @@ namespace win {
 HWND adopt_window(std::unique_ptr<Fl_Window> window, std::vector<HWND__::Look> looks) {
   auto* record = new HWND__{std::move(window), std::move(looks)};
   all_windows().push_back(record);
+  realize(record);
   return record;
 }
 
@@ -41,7 +140,10 @@ HWND CreateWindowA(const char* class_name, const char* title, int x, int y, int 
   window->end();
   window->copy_label(title ? title : "");
   if (class_name) window->xclass(class_name);
-  return win::adopt_window(std::move(window), {});
+  auto* record = new HWND__{std::move(window), {}};
+  record->zero_size = width <= 0 || height <= 0;
+  all_windows().push_back(record);
+  return record;
 }
 
 BOOL DestroyWindow(HWND window) {
@@ -56,13 +158,20 @@ BOOL DestroyWindow(HWND window) {
 
 BOOL ShowWindow(HWND window, int command) {
   if (!known(window)) return FALSE;
-  const BOOL was_visible = window->window->shown() ? TRUE : FALSE;
+  const BOOL was_visible = window->shown ? TRUE : FALSE;
+  window->shown = command != SW_HIDE;
   if (command == SW_HIDE) {
     window->window->hide();
     if (active_window == window) active_window = nullptr;
+  } else if (window->zero_size) {
+    // Nothing of it could be seen: it is shown in name only.
+    active_window = window;
   } else {
     Fl_Window& w = *window->window;
     const bool new_on_screen = !w.shown();
+    // A window made before (framed once, then withdrawn) is mapped anew: the manager is told
+    // that its place is given, or it would choose one.
+    if (!new_on_screen && !w.visible()) keep_place(w);
     w.show();
     // The toolkit pulls a new window fully onto the screen; here a window stands where it
     // was put, partly off the screen too, as on Windows.
@@ -75,19 +184,21 @@ BOOL ShowWindow(HWND window, int command) {
 BOOL GetWindowRect(HWND window, RECT* rect) {
   if (!known(window) || !rect) return FALSE;
   const Fl_Window& w = *window->window;
-  *rect = RECT{w.x(), w.y(), w.x() + w.w(), w.y() + w.h()};
+  const HWND__::Frame& f = window->frame;
+  *rect = RECT{w.x() - f.left, w.y() - f.top, w.x() + w.w() + f.right, w.y() + w.h() + f.bottom};
   return TRUE;
 }
 
 BOOL SetWindowPos(HWND window, HWND /*insert_after*/, int x, int y, int width, int height, UINT flags) {
   if (!known(window)) return FALSE;
   Fl_Window& w = *window->window;
-  const int new_x = (flags & SWP_NOMOVE) ? w.x() : x;
-  const int new_y = (flags & SWP_NOMOVE) ? w.y() : y;
+  // The position is the frame's; the window stands inside it.
+  const int new_x = (flags & SWP_NOMOVE) ? w.x() : x + window->frame.left;
+  const int new_y = (flags & SWP_NOMOVE) ? w.y() : y + window->frame.top;
   const int new_width = (flags & SWP_NOSIZE) ? w.w() : std::max(width, 1);
   const int new_height = (flags & SWP_NOSIZE) ? w.h() : std::max(height, 1);
   w.resize(new_x, new_y, new_width, new_height);
-  if (!(flags & SWP_NOACTIVATE) && w.shown()) SetActiveWindow(window);
+  if (!(flags & SWP_NOACTIVATE) && window->shown) SetActiveWindow(window);
   return TRUE;
 }
 
@@ -122,7 +233,7 @@ HWND SetActiveWindow(HWND window) {
   const HWND before = active_window;
   if (known(window)) {
     active_window = window;
-    if (window->window->shown()) window->window->show();
+    if (window->shown && !window->zero_size) window->window->show();
   }
   return before;
 }

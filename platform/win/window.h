@@ -1,8 +1,10 @@
 // Windows: the top-level windows of this program, drawn with the toolkit on the X display.
 //
-// X has no window of zero size: a window asked for with width or height 0 is 1 x 1 pixels.
-// A window's rectangle is its area on the screen; without a window manager that is all there
-// is of it, with one the frame lies around it.
+// X has no window of zero size: a window asked for with width or height 0 is 1 x 1 pixels
+// and is never put on the screen, as a window of no size shows nothing.
+// A window's rectangle is its outer one, as on Windows: under a window manager the frame
+// around it (_NET_FRAME_EXTENTS) is part of it, and a window placed stands with its frame
+// where it was put; without a window manager the window is all there is.
 #pragma once
 
 #include "platform/win/types.h"

@@ -87,15 +87,8 @@ TEST_F(Mutari, DialogStandsCentredAcrossStartsOnTheDefaultAndHandsTheChoiceToThe
     EXPECT_EQ(at.width, kDialogWidth);
     EXPECT_EQ(at.x, (1024 - at.width) / 2);
     EXPECT_EQ(at.y, (768 - at.height) / 3);
-    // The application window, titled with the program's name, owns the dialog.
-    const std::string application = xvfb.wait_for_window("mutari", std::chrono::seconds(1));
-    ASSERT_FALSE(application.empty());
-    const std::string owner = xvfb.property(dialog, "WM_TRANSIENT_FOR");
-    ASSERT_NE(owner.find("# 0x"), std::string::npos) << owner;
-    EXPECT_EQ(std::stoul(owner.substr(owner.find("# 0x") + 2), nullptr, 16), std::stoul(application))
-        << owner;
-    const Xvfb::Geometry app = xvfb.geometry(application);
-    EXPECT_EQ(app.width * app.height, 1);
+    // The application window that owns the dialog has no size and is never seen.
+    EXPECT_FALSE(xvfb.has_window("mutari"));
     xvfb.key(dialog, "Up");
     xvfb.key(dialog, "Return");
     EXPECT_EQ(run.wait().exit_code, 0);
@@ -137,6 +130,27 @@ TEST_F(Mutari, EscapeAndClosingCancelWithExitCodeZero) {
     EXPECT_EQ(run.wait().exit_code, 0) << static_cast<int>(end);
     EXPECT_EQ(device_in(run.error_so_far()), "beta") << run.error_so_far();
   }
+}
+
+TEST_F(Mutari, UnderAWindowManagerTheDialogWithItsFrameStandsWhereItsPlacementPutsIt) {
+  Xvfb xvfb(1024, 768);
+  xvfb.start_window_manager();
+  PrivateCups cups;
+  cups.add_printer("alpha", true);
+  RunningProgram run(mutari(env_for(xvfb, cups)));
+  const std::string dialog = xvfb.wait_for_window(kDialog);
+  ASSERT_FALSE(dialog.empty()) << run.error_so_far();
+  const Xvfb::Geometry inner = xvfb.geometry(dialog);
+  const Xvfb::Geometry outer = xvfb.outer_geometry(dialog);
+  EXPECT_EQ(inner.width, kDialogWidth);
+  ASSERT_GT(outer.height, inner.height) << "no frame around the dialog";
+  EXPECT_EQ(outer.x, (1024 - outer.width) / 2) << outer.width;
+  EXPECT_EQ(outer.y, (768 - outer.height) / 3) << outer.height;
+  // No sliver of the application window anywhere.
+  EXPECT_FALSE(xvfb.has_window("mutari"));
+  xvfb.key(dialog, "Return");
+  EXPECT_EQ(run.wait().exit_code, 0);
+  EXPECT_EQ(device_in(run.error_so_far()), "alpha") << run.error_so_far();
 }
 
 TEST_F(Mutari, ADialogThreePixelsWiderThanTheScreenStandsAtMinusOne) {

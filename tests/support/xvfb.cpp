@@ -1,5 +1,6 @@
 #include "tests/support/xvfb.h"
 
+// Before Xlib, which defines None, a name that the test framework uses.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <thread>
 
@@ -100,6 +102,14 @@ Xvfb::Xvfb(int width, int height) {
 }
 
 Xvfb::~Xvfb() {
+  if (manager_pid_ > 0) {
+    kill(manager_pid_, SIGTERM);
+    waitpid(manager_pid_, nullptr, 0);
+  }
+  if (!manager_home_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(manager_home_, ignored);
+  }
   if (pid_ > 0) {
     const int tmp = lock_starts_and_stops();
     kill(pid_, SIGTERM);
@@ -135,6 +145,48 @@ Xvfb::Geometry Xvfb::geometry(const std::string& window) const {
   return Geometry{std::stoi(field(info, "Absolute upper-left X:")),
                   std::stoi(field(info, "Absolute upper-left Y:")), std::stoi(field(info, "Width:")),
                   std::stoi(field(info, "Height:"))};
+}
+
+Xvfb::Geometry Xvfb::outer_geometry(const std::string& window) const {
+  // The frame is the window's ancestor that is a child of the root.
+  std::string top = window;
+  for (int depth = 0; depth < 8; ++depth) {
+    const std::string info = run("xwininfo -children -id " + top);
+    const std::string root = field(info, "Root window id: ");
+    const std::string parent = field(info, "Parent window id: ");
+    if (parent.substr(0, parent.find(' ')) == root.substr(0, root.find(' '))) break;
+    top = parent.substr(0, parent.find(' '));
+  }
+  return geometry(top);
+}
+
+void Xvfb::start_window_manager() {
+  // A home of its own, so that no settings of the user's come in and nothing is written there.
+  char home_pattern[] = "/tmp/openbox-home.XXXXXX";
+  if (!mkdtemp(home_pattern)) throw std::runtime_error("no folder for the window manager");
+  manager_home_ = home_pattern;
+  const std::string home = manager_home_;
+  manager_pid_ = fork();
+  if (manager_pid_ == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    setenv("DISPLAY", display_.c_str(), 1);
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("XDG_CACHE_HOME");
+    execlp("openbox", "openbox", "--sm-disable", nullptr);
+    _exit(127);
+  }
+  // It looks after the screen once the root names its check window.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (run("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id #") == std::string::npos) {
+    if (std::chrono::steady_clock::now() >= end || waitpid(manager_pid_, nullptr, WNOHANG) == manager_pid_)
+      throw std::runtime_error("the window manager did not come up");
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 std::string Xvfb::property(const std::string& window, const std::string& name) const {

@@ -31,6 +31,13 @@ class Xvfb {
   };
   // The window's place and size on the screen (xwininfo).
   Geometry geometry(const std::string& window) const;
+  // The same with the window manager's frame around it: the window's top-level ancestor.
+  Geometry outer_geometry(const std::string& window) const;
+
+  // Starts a window manager (openbox, with settings of its own) on the display and waits
+  // until it looks after the screen; it stops with the display. Throws std::runtime_error
+  // when it does not come up.
+  void start_window_manager();
   // xprop's line for one property, such as "WM_NAME(STRING) = \"...\"".
   std::string property(const std::string& window, const std::string& name) const;
   // Focuses the window and presses the key (an X key name such as Return, Escape, Up).
@@ -45,7 +52,9 @@ class Xvfb {
 
  private:
   int pid_ = -1;
+  int manager_pid_ = -1;
   std::string display_;
+  std::string manager_home_;
 };
 
 }  // namespace test_support

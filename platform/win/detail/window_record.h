@@ -19,14 +19,25 @@ struct HWND__ {
     Fl_Boxtype flat;
   };
 
+  // What the window manager's frame adds on each side of the window.
+  struct Frame {
+    int left = 0, right = 0, top = 0, bottom = 0;
+  };
+
   std::unique_ptr<Fl_Window> window;
   std::vector<Look> looks;
+  Frame frame{};
+  // Asked for with width or height 0: it is never put on the screen.
+  bool zero_size = false;
+  // Between ShowWindow's SW_SHOW and SW_HIDE.
+  bool shown = false;
 };
 
 namespace win {
 
 // Takes over a window built elsewhere in this layer (a dialog, a message box) as a handle
-// that the window calls know; DestroyWindow ends it.
+// that the window calls know; DestroyWindow ends it. The window is made on the display at
+// once, not yet shown, so that its frame is known before anyone places it.
 HWND adopt_window(std::unique_ptr<Fl_Window> window, std::vector<HWND__::Look> looks);
 
 }  // namespace win
