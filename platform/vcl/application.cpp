@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/host/terminal_lines.h"
 #include "platform/vcl/error_report.h"
 #include "platform/vcl/printers.h"
 #include "platform/win/display.h"
@@ -41,6 +42,9 @@ void StartProgram() {
   const std::string problem = win::OpenDisplay(program.c_str());
   if (!problem.empty()) {
     std::fprintf(stderr, "%s: %s.\n", program.c_str(), problem.c_str());
+    // Started from verlino's menu, whose screen comes back at once: the line stays until
+    // the user has seen it.
+    host::hold_until_key();
     std::exit(1);
   }
   Application = new TApplication;

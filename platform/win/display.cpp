@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/host/terminal_lines.h"
+
 namespace win {
 namespace {
 
@@ -17,6 +19,7 @@ std::string program;
 
 int display_lost(Display*) {
   std::fprintf(stderr, "%s: Die Verbindung zur grafischen Anzeige ist abgebrochen.\n", program.c_str());
+  host::hold_until_key();
   // The connection is gone: nothing that exit() would run can reach the display any more.
   _exit(1);
 }

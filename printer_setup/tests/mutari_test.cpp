@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/pty/pty_terminal.h"
 #include "tests/support/private_cups.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
@@ -206,6 +207,20 @@ TEST_F(Mutari, WithoutADefaultPrinterTheErrorBoxStandsInsteadOfTheDialog) {
     EXPECT_NE(run.error_so_far().find("printer: none"), std::string::npos) << c.what << run.error_so_far();
     EXPECT_EQ(files_under(home(cups)), home_before) << c.what;
   }
+}
+
+TEST_F(Mutari, OnATerminalTheNoDisplayLineStaysUntilAKey) {
+  PrivateCups cups;
+  cups.add_printer("alpha", true);
+  pty_test::Terminal t({MUTARI_PATH}, {.env = cups.env(), .unset_env = {"DISPLAY"}});
+  ASSERT_TRUE(t.wait_for_text(1, "mutari: Keine grafische Anzeige verfügbar (DISPLAY ist nicht gesetzt)."))
+      << t.dump();
+  ASSERT_TRUE(t.wait_for_text(2, "Weiter mit beliebiger Taste")) << t.dump();
+  // Only a key ends it: half a second on, it still waits.
+  EXPECT_FALSE(t.wait_until([&] { return !t.running(); }, std::chrono::milliseconds(500))) << t.dump();
+  t.send("x");
+  EXPECT_EQ(t.wait_exit(), 1) << t.dump();
+  EXPECT_EQ(t.row_text(1).find("mutari: Keine"), 0u) << "the line stays\n" << t.dump();
 }
 
 TEST_F(Mutari, WithoutADisplayItSaysSoAndEndsWithOne) {

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/pty/pty_terminal.h"
+#include "tests/support/fake_print_server.h"
 #include "tests/support/private_cups.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
@@ -187,6 +189,24 @@ INSTANTIATE_TEST_SUITE_P(, ZanprintServers,
                                           testing::Values(Ending::printed, Ending::stopped_printer,
                                                           Ending::rejecting_printer, Ending::server_killed)),
                          case_name);
+
+// On a terminal, a wait on the server that lasts says so, and the line goes when it ends.
+TEST(ZanprintWait, AWaitOnTheServerOfMoreThanHalfASecondIsShownUntilItEnds) {
+  test_support::TempFolder dir;
+  dir.write("text3.tmp", kJob);
+  const std::string socket = dir.file("fake.sock");
+  test_support::FakePrintServer server(socket, test_support::FakePrintServer::Manner::trickle);
+  pty_test::Terminal t({ZANPRINT_PATH, "text3.tmp"},
+                       {.cwd = dir.path().string(),
+                        .env = {"CUPS_SERVER=" + socket, "HOME=" + dir.path().string(),
+                                "CUPS_SERVERROOT=" + dir.path().string(), "ZANOPRESS_TIMEOUT=2"},
+                        .unset_env = {"LPDEST", "PRINTER"}});
+  const auto start = Clock::now();
+  ASSERT_TRUE(t.wait_for_text(1, "Warte auf Druckserver ...")) << t.dump();
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(400)) << "shown before half a second";
+  ASSERT_TRUE(t.wait_for_text(1, "antwortet nicht; die Druck")) << t.dump();
+  EXPECT_FALSE(t.wait_for_text("Warte auf Druckserver", std::chrono::milliseconds(0))) << t.dump();
+}
 
 }  // namespace
 }  // namespace zanopress_test
