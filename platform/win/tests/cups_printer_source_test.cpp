@@ -46,6 +46,37 @@ TEST(CupsPrinters, ListsTheQueuesWithDriverPortStateAndLocationAndTheDefaultEntr
   EXPECT_EQ(win::printer_source().default_entry().value_or("").substr(0, 6), "Alpha,");
 }
 
+// The printers of whichever server libcups talks to: a print server on the network, and a
+// local server whose queue forwards to it.
+TEST(CupsPrinters, AreThoseOfTheServerTalkedToRemoteAndForwardingQueuesIncluded) {
+  test_support::PrivateCups far(test_support::PrivateCups::Listening::socket_and_tcp);
+  far.add_queue({"add-printer", "Gamma", "--shared"});
+  far.add_queue({"add-printer", "beta", "--shared", "--default"});
+  test_support::PrivateCups near;
+  near.add_queue({"add-forward-printer", "weiter", far.queue_uri("beta"), "--default"});
+  near.add_printer("Anna");
+
+  near.apply_to_this_process();
+  std::vector<win::InstalledPrinter> printers = win::printer_source().printers();
+  ASSERT_EQ(printers.size(), 2u);
+  EXPECT_EQ(printers[0].device, "Anna");
+  EXPECT_EQ(printers[1].device, "weiter");
+  EXPECT_EQ(printers[1].port, far.queue_uri("beta"));
+  EXPECT_EQ(win::printer_source().default_entry().value_or("").substr(0, 7), "weiter,");
+  ASSERT_TRUE(win::printer_source().paper_choices("weiter").has_value());
+
+  setenv("CUPS_SERVER", far.tcp_address().c_str(), 1);
+  cupsSetServer(nullptr);
+  printers = win::printer_source().printers();
+  ASSERT_EQ(printers.size(), 2u);
+  EXPECT_EQ(printers[0].device, "beta");
+  EXPECT_EQ(printers[1].device, "Gamma");
+  EXPECT_EQ(win::printer_source().default_entry().value_or("").substr(0, 5), "beta,");
+  const auto paper = win::printer_source().paper_choices("Gamma");
+  ASSERT_TRUE(paper.has_value());
+  EXPECT_EQ(paper->default_size, "iso_a4_210x297mm");
+}
+
 TEST(CupsPrinters, PaperChoicesComeFromThePrintersOptions) {
   test_support::PrivateCups cups;
   cups.add_printer("alpha", true);
