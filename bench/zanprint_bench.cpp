@@ -1,6 +1,11 @@
-// zanprint's PDF for a 10 000-line job against the classic text-to-PDF pipeline
-// (enscript | ps2pdf) on the same text. Goal: zanprint is faster. Prints both times (the
-// best of a few runs each) and their ratio.
+// zanprint's PDF against the classic text-to-PDF pipeline (enscript -p - | ps2pdf - out.pdf)
+// on the same text, at 10 000, 100 000 and 1 000 000 lines: the time of each (median of
+// runs that alternate between the two), their ratio, and the peak memory of each (the
+// largest process of the pipeline). Goals: zanprint takes at most a quarter of the
+// pipeline's time at every size, and its peak memory stays within a few MB whatever the
+// size of the job.
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,53 +16,102 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
-#include "bench/shell_command.h"
+extern char** environ;
 
 namespace {
 
-constexpr int kLines = 10000;
-constexpr int kRuns = 3;
+constexpr double kTimeGoal = 0.25;   // ours / theirs
+constexpr double kMemoryGoalMb = 4;  // the spread of our peaks over the sizes
+
+struct Size {
+  int lines;
+  int runs;
+};
+constexpr Size kSizes[] = {{10000, 5}, {100000, 3}, {1000000, 1}};
 
 // A directory listing of the kind the menu prints, with its header and CP437 bytes.
-std::string job() {
-  std::string text =
-      "$OEM\r\n~>008~\r\n~G~Inhalt des Verzeichnisses  C:\\\r\n \r\n~C~\r\nAusgedruckt am ~D~ um ~Z~ "
-      "Uhr\r\n~EC~\r\n";
-  for (int i = 12; i < kLines; ++i) {
+void write_job(const std::string& path, int lines) {
+  std::ofstream out(path, std::ios::binary);
+  out << "$OEM\r\n~>008~\r\n~G~Inhalt des Verzeichnisses  C:\\\r\n \r\n~C~\r\nAusgedruckt am ~D~ um ~Z~ "
+         "Uhr\r\n~EC~\r\n";
+  for (int i = 12; i < lines; ++i) {
     char line[128];
     std::snprintf(line, sizeof line,
                   "DATEI%04d TXT %12d 01.02.2026  10:%02d  Gr\x94\xe1"
                   "e ~~%d\r\n",
                   i % 10000, i * 37, i % 60, i);
-    text += line;
+    out << line;
   }
-  return text;
 }
 
-double best_seconds(const std::string& command) {
-  double best = 1e9;
-  for (int run = 0; run < kRuns; ++run) best = std::min(best, bench::run_seconds(command));
-  return best;
+struct Run {
+  double seconds;
+  double peak_mb;  // the largest process's resident set
+};
+
+Run run(const std::string& command) {
+  const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
+    std::perror("posix_spawn");
+    std::exit(2);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);  // the child's usage with that of the children it waited for
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "failed (%d): %s\n", status, command.c_str());
+    std::exit(2);
+  }
+  return {seconds, static_cast<double>(usage.ru_maxrss) / 1024};
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
 }
 
 }  // namespace
 
 int main() {
   char pattern[] = "/tmp/zanprint-bench.XXXXXX";
-  if (!mkdtemp(pattern)) return 1;
+  if (!mkdtemp(pattern)) return 2;
   const std::string dir = pattern;
-  std::ofstream(dir + "/job.txt", std::ios::binary) << job();
+  const std::string job = dir + "/job.txt";
+  const std::string ours = "exec " + std::string(ZANPRINT_PATH) + " --pdf " + dir + "/ours.pdf " + job;
+  const std::string theirs = "enscript -q -X ibmpc -M A4 -p - " + job + " | ps2pdf - " + dir + "/theirs.pdf";
 
-  const double ours =
-      best_seconds(std::string(ZANPRINT_PATH) + " --pdf " + dir + "/ours.pdf " + dir + "/job.txt");
-  const double theirs =
-      best_seconds("enscript -q -X ibmpc -M A4 -p - " + dir + "/job.txt | ps2pdf - " + dir + "/theirs.pdf");
-  std::printf("%d lines to PDF (best of %d runs)\n", kLines, kRuns);
-  std::printf("  zanprint --pdf        %8.1f ms\n", ours * 1000);
-  std::printf("  enscript | ps2pdf     %8.1f ms\n", theirs * 1000);
-  std::printf("  ratio                 %8.2f x %s\n", theirs / ours,
-              ours < theirs ? "(goal met)" : "(goal missed)");
+  std::printf("%9s | %12s %9s | %12s %9s | %7s\n", "lines", "zanprint", "peak", "enscript|ps2pdf", "peak",
+              "ratio");
+  bool met = true;
+  double low_peak = 1e9, high_peak = 0;
+  for (const Size& size : kSizes) {
+    write_job(job, size.lines);
+    std::vector<double> our_times, their_times, our_peaks, their_peaks;
+    for (int i = 0; i < size.runs; ++i) {
+      const Run a = run(ours), b = run(theirs);
+      our_times.push_back(a.seconds);
+      our_peaks.push_back(a.peak_mb);
+      their_times.push_back(b.seconds);
+      their_peaks.push_back(b.peak_mb);
+    }
+    const double t_ours = median(our_times), t_theirs = median(their_times);
+    const double peak = *std::max_element(our_peaks.begin(), our_peaks.end());
+    low_peak = std::min(low_peak, peak);
+    high_peak = std::max(high_peak, peak);
+    const double ratio = t_ours / t_theirs;
+    met = met && ratio <= kTimeGoal;
+    std::printf("%9d | %10.3f s %6.1f MB | %13.3f s %6.1f MB | %7.3f\n", size.lines, t_ours, peak, t_theirs,
+                *std::max_element(their_peaks.begin(), their_peaks.end()), ratio);
+  }
+  const bool flat = high_peak - low_peak <= kMemoryGoalMb;
+  std::printf("time ratio goal <= %.2f at every size: %s\n", kTimeGoal, met ? "met" : "missed");
+  std::printf("zanprint's peak memory %.1f-%.1f MB over the sizes (goal: within %.0f MB): %s\n", low_peak,
+              high_peak, kMemoryGoalMb, flat ? "met" : "missed");
   std::filesystem::remove_all(dir);
-  return ours < theirs ? 0 : 1;
+  return met && flat ? 0 : 1;
 }

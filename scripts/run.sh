@@ -64,7 +64,16 @@ if ! zanprint --check >/dev/null 2>&1; then
   fi
   echo "$notice"
 fi
+# The PDFs that this run prints (the private printer's and zanprint's own beside the job),
+# listed at the end: everything there before stays, nothing is replaced.
+pdfs() { find "$run_dir" -maxdepth 2 -type f -name '*.pdf' 2>/dev/null | LC_ALL=C sort; }
+pdfs_before=$(pdfs)
 status=0
 verlino || status=$?
 if [ -n "$notice" ]; then echo "$notice"; fi
+new_pdfs=$(LC_ALL=C comm -13 <(printf '%s\n' "$pdfs_before") <(pdfs))
+if [ -n "$new_pdfs" ]; then
+  echo "Gedruckt in diesem Lauf:"
+  while IFS= read -r pdf; do echo "  $pdf"; done <<<"$new_pdfs"
+fi
 exit $status

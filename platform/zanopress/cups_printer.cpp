@@ -1,8 +1,10 @@
 #include "platform/zanopress/cups_printer.h"
 
 #include <cups/cups.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <optional>
 #include <vector>
@@ -102,7 +104,7 @@ bool DefaultPrinter::find() {
   return true;
 }
 
-int DefaultPrinter::submit(std::string_view pdf, const std::string& title, std::string& message) {
+int DefaultPrinter::submit(int pdf_fd, const std::string& title, std::string& message) {
   cups::Exchange exchange(state_->connection);
   http_t* http = exchange.http();
   const char* name = state_->dest->name;
@@ -130,9 +132,16 @@ int DefaultPrinter::submit(std::string_view pdf, const std::string& title, std::
   if (job == 0) return refused(0);
   if (cupsStartDocument(http, name, job, title.c_str(), CUPS_FORMAT_PDF, 1) != HTTP_STATUS_CONTINUE)
     return refused(job);
-  if (cupsWriteRequestData(http, pdf.data(), pdf.size()) != HTTP_STATUS_CONTINUE) {
-    cupsFinishDocument(http, name);
-    return refused(job);
+  char block[1 << 16];
+  for (off_t at = 0;;) {
+    const ssize_t n = pread(pdf_fd, block, sizeof block, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) break;
+    if (n < 0 || cupsWriteRequestData(http, block, static_cast<std::size_t>(n)) != HTTP_STATUS_CONTINUE) {
+      cupsFinishDocument(http, name);
+      return refused(job);
+    }
+    at += n;
   }
   if (cupsFinishDocument(http, name) != IPP_STATUS_OK) return refused(job);
   return job;

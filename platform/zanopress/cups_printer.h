@@ -52,10 +52,11 @@ class DefaultPrinter {
   // The sheet of the queue's default media (media-default); A4 when it names no known size.
   cups::Paper paper() const { return paper_; }
 
-  // Hands `pdf` over as one job titled `title` (UTF-8), with the queue's and the user's
-  // defaults (lpoptions) as its options. Returns the job's number, or 0 with `message` set
-  // (one German line, CP437); a job begun and then refused is cancelled.
-  int submit(std::string_view pdf, const std::string& title, std::string& message);
+  // Hands the PDF in the file open as `pdf_fd` (read from its start, in blocks, so that a
+  // long job never sits whole in memory) over as one job titled `title` (UTF-8), with the
+  // queue's and the user's defaults (lpoptions) as its options. Returns the job's number, or
+  // 0 with `message` set (one German line, CP437); a job begun and then refused is cancelled.
+  int submit(int pdf_fd, const std::string& title, std::string& message);
   // Follows job `job` until it ends or the bound runs out.
   JobResult follow(int job);
 

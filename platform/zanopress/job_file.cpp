@@ -10,9 +10,8 @@
 #include "platform/host/names.h"
 
 namespace zanopress {
-namespace {
 
-std::string failure(const std::string& host_path, int error) {
+std::string job_read_failure(const std::string& host_path, int error) {
   const std::string name = host::shown_name(host_path);
   switch (error) {
     case ENOENT:
@@ -24,36 +23,34 @@ std::string failure(const std::string& host_path, int error) {
   }
 }
 
-}  // namespace
-
-bool read_job_file(const std::string& host_path, std::string& bytes, std::string& message) {
-  const int fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    message = failure(host_path, errno);
-    return false;
-  }
+int open_job_file(const std::string& host_path, std::string& message) {
+  const auto refuse = [&](const struct stat& st) {
+    message = S_ISDIR(st.st_mode)
+                  ? job_read_failure(host_path, EISDIR)
+                  : host::shown_name(host_path) + std::string(" ist keine gewöhnliche Datei."_cp437);
+    return -1;
+  };
+  // Looked at before it is opened, so that a device is never opened at all.
   struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (stat(host_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return refuse(st);
+  // O_NONBLOCK: should a FIFO take the name meanwhile, it opens at once instead of waiting
+  // for a writer, and is refused below.
+  const int fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    message = job_read_failure(host_path, errno);
+    return -1;
+  }
+  if (fstat(fd, &st) != 0) {
+    message = job_read_failure(host_path, errno);
     close(fd);
-    message = failure(host_path, EISDIR);
-    return false;
+    return -1;
   }
-  bytes.clear();
-  char buffer[65536];
-  while (true) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int error = errno;
-      close(fd);
-      message = failure(host_path, error);
-      return false;
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
+  if (!S_ISREG(st.st_mode)) {
+    close(fd);
+    return refuse(st);
   }
-  close(fd);
-  return true;
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
 }
 
 }  // namespace zanopress

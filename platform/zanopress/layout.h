@@ -22,10 +22,21 @@
 // one, so a line with large text takes two rows. Centring centres the text (without its
 // leading and trailing blanks) between the margin and the right edge. A line too wide
 // for the room right of the margin goes on in the next row; trailing blanks print nothing
-// and are dropped.
+// and are dropped. A line with large text breaks where a word ends: at its last blank, or
+// after its last "\" or "/", that still fits (the blanks at the break are dropped), so that
+// a heading such as "Inhalt des Verzeichnisses  C:\usr\bin" never splits a name; only a
+// single word longer than the row is cut at the edge.
+//
+// The job's heading is the text of the first line with large text on page 1, without its
+// directives and with each run of blanks as one: the print's title.
+//
+// The layout is a stream: lines go to a sink as they are laid out, and the layout can go
+// on from any source line's start given the state it had there, so that a tool keeps no
+// more of a job than one line at a time.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,7 +70,65 @@ struct Page {
   std::vector<Line> lines;
 };
 
-// Lays a job out. There is always at least one page, even for an empty job.
+// Where the layout stands before a source line: enough to go on from there.
+struct LayoutState {
+  int page = 0;  // 0-based, the page being filled
+  int row = 0;   // its next free row
+  int margin = 0;
+  bool centring = false;
+  friend bool operator==(const LayoutState&, const LayoutState&) = default;
+};
+
+// Where a page's first line comes from: the source line that places it (its byte offset
+// in the job) and the layout's state before that line.
+struct PageStart {
+  std::uint64_t offset = 0;
+  LayoutState state;
+};
+
+class LineSink {
+ public:
+  // Takes the laid-out lines in order of pages and rows. Returns false when it needs no
+  // more, to stop the layout early.
+  virtual bool place(int page, const Line& line) = 0;
+
+ protected:
+  ~LineSink() = default;
+};
+
+class Layouter {
+ public:
+  Layouter(const PrintTime& when, LineSink& sink, LayoutState from = {});
+
+  // One line of the job's text without its line end; a form feed in it ends the page.
+  // `offset` is where it begins in the job: the first line is "$OEM" only at offset 0.
+  void source_line(std::string_view line, std::uint64_t offset);
+  // Whether the sink wants no more lines.
+  bool stopped() const { return stopped_; }
+  // The pages so far: at least one.
+  int pages() const { return state_.page + 1; }
+  // The heading found so far (CP437), empty when page 1 has no large line.
+  const std::string& heading() const { return heading_; }
+  // Where each page starts, collected from now on into `starts` (one entry a page).
+  void record_page_starts(std::vector<PageStart>* starts) { starts_ = starts; }
+
+ private:
+  void text_line(std::string_view s);
+  void emit(std::string text, std::size_t large_from, int margin, bool centred);
+  void place(Line line);
+  void page_break();
+  void new_page();
+
+  const PrintTime& when_;
+  LineSink& sink_;
+  LayoutState state_;
+  PageStart current_;  // the source line being laid out
+  std::vector<PageStart>* starts_ = nullptr;
+  std::string heading_;
+  bool stopped_ = false;
+};
+
+// Lays a whole job held in memory out. There is always at least one page.
 std::vector<Page> lay_out(std::string_view job, const PrintTime& when);
 
 }  // namespace zanopress

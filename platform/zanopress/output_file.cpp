@@ -1,13 +1,17 @@
 #include "platform/zanopress/output_file.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "platform/cp437/cp437.h"
 #include "platform/host/names.h"
@@ -16,9 +20,13 @@
 namespace zanopress {
 namespace {
 
+constexpr int kMaxBesideNames = 9999;
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
 // The temporary file in the making, for the signal handler to remove.
-char g_temporary[4096];
+char g_temporary[PATH_MAX];
 std::atomic<bool> g_pending{false};
+struct sigaction g_saved[std::size(kSignals)];
 
 extern "C" void remove_temporary_and_die(int signo) {
   if (g_pending.load()) unlink(g_temporary);
@@ -26,75 +34,171 @@ extern "C" void remove_temporary_and_die(int signo) {
   raise(signo);
 }
 
-class SignalGuard {
- public:
-  SignalGuard() {
-    struct sigaction action {};
-    action.sa_handler = remove_temporary_and_die;
-    sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &action, &saved_[i]);
-  }
-  ~SignalGuard() {
-    for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &saved_[i], nullptr);
-  }
+void guard_temporary() {
+  struct sigaction action {};
+  action.sa_handler = remove_temporary_and_die;
+  sigemptyset(&action.sa_mask);
+  for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &action, &g_saved[i]);
+  g_pending = true;
+}
 
- private:
-  static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
-  struct sigaction saved_[std::size(kSignals)];
-};
+void release_temporary(bool remove) {
+  if (!g_pending.exchange(false)) return;
+  if (remove) unlink(g_temporary);
+  for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &g_saved[i], nullptr);
+}
 
-std::string failure(const std::string& host_path, int error) {
-  const std::string name = host::shown_name(host_path);
+std::string failure(const std::string& shown, int error) {
   switch (error) {
-    case ENOSPC: return std::string("Kein Platz mehr auf dem Datenträger für "_cp437) + name + ".";
+    case ENOSPC: return std::string("Kein Platz mehr auf dem Datenträger für "_cp437) + shown + ".";
     case EACCES:
     case EPERM:
-    case EROFS: return std::string("Keine Erlaubnis, "_cp437) + name + std::string(" zu schreiben."_cp437);
+    case EROFS: return std::string("Keine Erlaubnis, "_cp437) + shown + std::string(" zu schreiben."_cp437);
+    case EISDIR: return shown + std::string(" ist ein Verzeichnis, keine Datei."_cp437);
     default:
-      return std::string("Die Datei "_cp437) + name + std::string(" kann nicht geschrieben werden."_cp437);
+      return std::string("Die Datei "_cp437) + shown + std::string(" kann nicht geschrieben werden."_cp437);
   }
+}
+
+std::string folder_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Renames without replacing anything: false with EEXIST when the name is taken.
+bool rename_exclusive(const char* from, const char* to) {
+  if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without that rename: a hard link is just as exclusive.
+  if (link(from, to) != 0) return false;
+  unlink(from);
+  return true;
 }
 
 }  // namespace
 
-bool write_whole_file(const std::string& host_path, std::string_view bytes, std::string& message) {
-  const std::size_t slash = host_path.rfind('/');
-  const std::string dir = slash == std::string::npos ? std::string() : host_path.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? host_path : host_path.substr(slash + 1);
-  std::string temporary = dir + "." + base + ".XXXXXX";
-  if (temporary.size() >= sizeof g_temporary) {
-    message = failure(host_path, ENAMETOOLONG);
+PdfFile::~PdfFile() {
+  if (fd_ >= 0 && owns_fd_) close(fd_);
+  release_temporary(true);
+}
+
+bool PdfFile::create_temporary(const std::string& dir, int& error) {
+  const std::string pattern = dir + ".zanprint.XXXXXX";
+  if (pattern.size() >= sizeof g_temporary) {
+    error = ENAMETOOLONG;
     return false;
   }
-
-  SignalGuard guard;
-  std::memcpy(g_temporary, temporary.c_str(), temporary.size() + 1);
-  int fd = mkstemp(g_temporary);
-  if (fd < 0) {
-    message = failure(host_path, errno);
+  std::memcpy(g_temporary, pattern.c_str(), pattern.size() + 1);
+  // The handler is in place before the file exists, so that no moment leaves it behind.
+  guard_temporary();
+  fd_ = mkostemp(g_temporary, O_CLOEXEC);
+  if (fd_ < 0) {
+    error = errno;
+    release_temporary(false);
     return false;
   }
-  g_pending = true;
-  const auto fail = [&](int error) {
-    if (fd >= 0) close(fd);
-    unlink(g_temporary);
-    g_pending = false;
-    message = failure(host_path, error);
-    return false;
-  };
-
   // mkstemp makes the file private; the PDF gets the mode any new file of the user gets.
   const mode_t mask = umask(0);
   umask(mask);
-  if (fchmod(fd, 0666 & ~mask) != 0) return fail(errno);
-  if (const int error = host::write_all(fd, bytes); error != 0) return fail(error);
-  if (fsync(fd) != 0) return fail(errno);
-  const int closed = close(fd);
-  fd = -1;
-  if (closed != 0) return fail(errno);
-  if (rename(g_temporary, host_path.c_str()) != 0) return fail(errno);
-  g_pending = false;
+  fchmod(fd_, 0666 & ~mask);
   return true;
+}
+
+bool PdfFile::fail(const std::string& shown, int error, std::string& message) {
+  message = failure(shown, error);
+  return false;
+}
+
+bool PdfFile::open_as_asked(const std::string& out, std::string& message) {
+  name_ = out;
+  if (out == "-") {
+    mode_ = Mode::in_place;
+    fd_ = STDOUT_FILENO;
+    owns_fd_ = false;
+    return true;
+  }
+  struct stat link {
+  }, st{};
+  const bool exists = lstat(out.c_str(), &link) == 0;
+  const bool is_link = exists && S_ISLNK(link.st_mode);
+  const bool target_exists = exists && stat(out.c_str(), &st) == 0;
+  if (target_exists && S_ISDIR(st.st_mode)) return fail(host::shown_name(out), EISDIR, message);
+  if (!exists || (target_exists && S_ISREG(st.st_mode))) {
+    target_ = out;
+    if (is_link) {
+      // The link stays; its target gets the new contents.
+      std::unique_ptr<char, decltype(&std::free)> real(realpath(out.c_str(), nullptr), &std::free);
+      if (!real) return fail(host::shown_name(out), errno, message);
+      target_ = real.get();
+    }
+    int error = 0;
+    if (!create_temporary(folder_of(target_), error)) return fail(host::shown_name(out), error, message);
+    mode_ = Mode::replace;
+    return true;
+  }
+  // A device, a FIFO, or a link to what is not there yet: written where it is, as asked.
+  fd_ = open(out.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (target_exists ? 0 : O_CREAT | O_TRUNC), 0666);
+  if (fd_ < 0) return fail(host::shown_name(out), errno, message);
+  mode_ = Mode::in_place;
+  return true;
+}
+
+bool PdfFile::open_beside(const std::string& job_path, std::string& message) {
+  target_ = job_path;
+  mode_ = Mode::beside;
+  int error = 0;
+  if (create_temporary(folder_of(job_path), error)) return true;
+  // A folder that takes no new file may still hold a job that prints: the PDF for the
+  // printer is made elsewhere then, and only the fallback beside the job fails.
+  beside_error_ = error;
+  const char* tmp = std::getenv("TMPDIR");
+  std::string dir = tmp && *tmp ? tmp : "/tmp";
+  if (dir.back() != '/') dir += '/';
+  if (create_temporary(dir, error)) return true;
+  return fail(host::shown_name(pdf_name_beside(job_path)), beside_error_, message);
+}
+
+bool PdfFile::write(std::string_view bytes) {
+  if (write_error_) return false;
+  write_error_ = host::write_all(fd_, bytes);
+  return write_error_ == 0;
+}
+
+bool PdfFile::sync_and_close(int& error) {
+  error = write_error_;
+  struct stat st {};
+  // Only a file keeps what it was given; a device or a pipe has nothing to sync.
+  if (!error && fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && fsync(fd_) != 0) error = errno;
+  if (owns_fd_ && close(fd_) != 0 && !error) error = errno;
+  fd_ = -1;
+  return error == 0;
+}
+
+bool PdfFile::finish(std::string& message) {
+  int error = 0;
+  if (!sync_and_close(error)) return fail(host::shown_name(name_), error, message);
+  if (mode_ == Mode::replace) {
+    if (rename(g_temporary, target_.c_str()) != 0) return fail(host::shown_name(name_), errno, message);
+    release_temporary(false);
+  }
+  return true;
+}
+
+bool PdfFile::keep_beside(std::string& message) {
+  const std::string first = pdf_name_beside(target_);
+  int error = 0;
+  if (!sync_and_close(error)) return fail(host::shown_name(first), error, message);
+  if (beside_error_) return fail(host::shown_name(first), beside_error_, message);
+  for (int n = 1; n <= kMaxBesideNames; ++n) {
+    const std::string name = pdf_name_beside(target_, n);
+    if (rename_exclusive(g_temporary, name.c_str())) {
+      release_temporary(false);
+      name_ = name;
+      return true;
+    }
+    if (errno != EEXIST) return fail(host::shown_name(name), errno, message);
+  }
+  return fail(host::shown_name(first), EEXIST, message);
 }
 
 std::string pdf_name_beside(const std::string& job_path) {
@@ -105,6 +209,12 @@ std::string pdf_name_beside(const std::string& job_path) {
   name += ".pdf";
   if (name == job_path) name += ".pdf";
   return name;
+}
+
+std::string pdf_name_beside(const std::string& job_path, int n) {
+  const std::string first = pdf_name_beside(job_path);
+  if (n <= 1) return first;
+  return first.substr(0, first.size() - 4) + "-" + std::to_string(n) + ".pdf";
 }
 
 }  // namespace zanopress

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "platform/cp437/cp437.h"
@@ -30,9 +31,10 @@ struct CairoDeleter {
   void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
 };
 
-cairo_status_t append_to(void* closure, const unsigned char* data, unsigned int length) {
-  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-  return CAIRO_STATUS_SUCCESS;
+cairo_status_t write_to(void* closure, const unsigned char* data, unsigned int length) {
+  const auto& write = *static_cast<const std::function<bool(std::string_view)>*>(closure);
+  return write(std::string_view(reinterpret_cast<const char*>(data), length)) ? CAIRO_STATUS_SUCCESS
+                                                                              : CAIRO_STATUS_WRITE_ERROR;
 }
 
 // One face at one size, with the glyph of every CP437 byte looked up once.
@@ -102,15 +104,85 @@ class Face {
   std::string utf8_text_;
 };
 
+// Draws the lines as the layout places them, and each page's footer once it is full.
+class PageDrawer : public LineSink {
+ public:
+  PageDrawer(cairo_t* cr, Face& normal, Face& large, std::string_view file_name, int pages,
+             const std::function<void(int)>& page_begun)
+      : cr_(cr),
+        normal_(normal),
+        large_(large),
+        file_name_(file_name),
+        page_count_(std::to_string(pages)),
+        page_begun_(page_begun),
+        advance_(normal.advance()),
+        left_((kPageWidth - kColumns * advance_) / 2) {}
+
+  bool place(int page, const Line& line) override {
+    while (page_ < page) end_page();
+    begin();
+    const double x = left_ + line.column * advance_;
+    const double top = kTop + line.row * kLinePitch;
+    const std::string_view text = line.text;
+    // Baselines sit where the font's descent leaves room below them inside their rows.
+    const double drop = line.large() ? 2 * kLinePitch - 5.2 : kLinePitch - 2.6;
+    normal_.draw(cr_, text.substr(0, line.large_from), x, top + drop, advance_);
+    if (line.large())
+      large_.draw(cr_, text.substr(line.large_from), x + static_cast<double>(line.large_from) * advance_,
+                  top + drop, 2 * advance_);
+    return cairo_status(cr_) == CAIRO_STATUS_SUCCESS &&
+           cairo_surface_status(cairo_get_target(cr_)) == CAIRO_STATUS_SUCCESS;
+  }
+
+  // Ends the pages up to the last one.
+  void finish(int pages) {
+    while (page_ < pages) end_page();
+  }
+
+ private:
+  void begin() {
+    if (begun_) return;
+    begun_ = true;
+    if (page_begun_) page_begun_(page_ + 1);
+  }
+
+  void end_page() {
+    begin();
+    cairo_set_line_width(cr_, 0.5);
+    cairo_move_to(cr_, left_, kFooterRule);
+    cairo_line_to(cr_, left_ + kColumns * advance_, kFooterRule);
+    cairo_stroke(cr_);
+    const std::string page_text = "Seite " + std::to_string(page_ + 1) + " von " + page_count_;
+    const std::size_t room = kColumns - page_text.size() - 2;
+    normal_.draw(cr_, file_name_.substr(0, room), left_, kFooterBaseline, advance_);
+    normal_.draw(cr_, page_text, left_ + static_cast<double>(kColumns - page_text.size()) * advance_,
+                 kFooterBaseline, advance_);
+    cairo_show_page(cr_);
+    ++page_;
+    begun_ = false;
+  }
+
+  cairo_t* cr_;
+  Face& normal_;
+  Face& large_;
+  std::string_view file_name_;
+  std::string page_count_;
+  const std::function<void(int)>& page_begun_;
+  double advance_;
+  double left_;
+  int page_ = 0;
+  bool begun_ = false;
+};
+
 }  // namespace
 
-bool render_pdf(const std::vector<Page>& pages, const cups::Paper& paper, std::string_view file_name,
-                const std::string& title, std::string& pdf, std::string& message) {
-  pdf.clear();
+bool render_pdf(JobPages& job, const cups::Paper& paper, std::string_view file_name, const std::string& title,
+                const PdfTarget& target, std::string& message) {
+  message.clear();
   const double width = paper.width_mm * kPointsPerMillimetre;
   const double height = paper.height_mm * kPointsPerMillimetre;
-  std::unique_ptr<cairo_surface_t, CairoDeleter> surface(
-      cairo_pdf_surface_create_for_stream(append_to, &pdf, width, height));
+  std::unique_ptr<cairo_surface_t, CairoDeleter> surface(cairo_pdf_surface_create_for_stream(
+      write_to, const_cast<std::function<bool(std::string_view)>*>(&target.write), width, height));
   cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, title.c_str());
   cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "zanprint");
   std::unique_ptr<cairo_t, CairoDeleter> cr(cairo_create(surface.get()));
@@ -121,46 +193,21 @@ bool render_pdf(const std::vector<Page>& pages, const cups::Paper& paper, std::s
     message = "Die Schrift DejaVu Sans Mono fehlt (Paket fonts-dejavu-core)."_cp437;
     return false;
   }
-  const double advance = normal.advance();
-  const double left = (kPageWidth - kColumns * advance) / 2;
   // The A4 page drawn on this sheet: its margins kept, shrunk to fit where the sheet is smaller.
-  const double scale = std::min({1.0, (width - 2 * left) / (kColumns * advance),
+  const double left = (kPageWidth - kColumns * normal.advance()) / 2;
+  const double scale = std::min({1.0, (width - 2 * left) / (kColumns * normal.advance()),
                                  (height - kTop - (kPageHeight - kBottom)) / (kBottom - kTop)});
   cairo_translate(cr.get(), width / 2, kTop);
   cairo_scale(cr.get(), scale, scale);
   cairo_translate(cr.get(), -kPageWidth / 2, -kTop);
-  // Baselines sit where the font's descent leaves room below them inside their rows.
-  const double normal_drop = kLinePitch - 2.6;
-  const double large_drop = 2 * kLinePitch - 5.2;
-
-  const std::string page_count = std::to_string(pages.size());
-  for (std::size_t n = 0; n < pages.size(); ++n) {
-    for (const Line& line : pages[n].lines) {
-      const double x = left + line.column * advance;
-      const double top = kTop + line.row * kLinePitch;
-      const std::string_view text = line.text;
-      const double drop = line.large() ? large_drop : normal_drop;
-      normal.draw(cr.get(), text.substr(0, line.large_from), x, top + drop, advance);
-      if (line.large())
-        large.draw(cr.get(), text.substr(line.large_from), x + static_cast<double>(line.large_from) * advance,
-                   top + drop, 2 * advance);
-    }
-
-    cairo_set_line_width(cr.get(), 0.5);
-    cairo_move_to(cr.get(), left, kFooterRule);
-    cairo_line_to(cr.get(), left + kColumns * advance, kFooterRule);
-    cairo_stroke(cr.get());
-    const std::string page_text = "Seite " + std::to_string(n + 1) + " von " + page_count;
-    const std::size_t room = kColumns - page_text.size() - 2;
-    const std::string_view shown = file_name.substr(0, room);
-    normal.draw(cr.get(), shown, left, kFooterBaseline, advance);
-    normal.draw(cr.get(), page_text, left + static_cast<double>(kColumns - page_text.size()) * advance,
-                kFooterBaseline, advance);
-    cairo_show_page(cr.get());
-  }
+  PageDrawer drawer(cr.get(), normal, large, file_name, job.count(), target.page_begun);
+  job.each_line(drawer);
+  drawer.finish(job.count());
   cr.reset();
   cairo_surface_finish(surface.get());
-  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+  const cairo_status_t status = cairo_surface_status(surface.get());
+  if (status == CAIRO_STATUS_WRITE_ERROR) return false;
+  if (status != CAIRO_STATUS_SUCCESS) {
     message = "Die Druckausgabe (PDF) konnte nicht erzeugt werden."_cp437;
     return false;
   }

@@ -9,19 +9,29 @@
 // searched and copied out of the PDF.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/cups/paper.h"
-#include "platform/zanopress/layout.h"
+#include "platform/zanopress/job_pages.h"
 
 namespace zanopress {
 
-// Renders all pages on sheets of `paper`. `file_name` (CP437) goes into every footer, `title` (UTF-8) into
-// the document's title. On failure returns false and sets `message` (one German line, CP437).
-bool render_pdf(const std::vector<Page>& pages, const cups::Paper& paper, std::string_view file_name,
-                const std::string& title, std::string& pdf, std::string& message);
+struct PdfTarget {
+  // Takes the PDF's bytes as they are made; false when they could not be written, which
+  // ends the rendering.
+  std::function<bool(std::string_view)> write;
+  // Told of each page (1-based) as it begins.
+  std::function<void(int)> page_begun;
+};
+
+// Renders the job's pages one by one on sheets of `paper`, as a stream: nothing of a page
+// is kept once it is done. `file_name` (CP437) goes into every footer, `title` (UTF-8) into
+// the document's title. Returns false when `target` refused the bytes, or with `message`
+// set (one German line, CP437) when the PDF could not be made.
+bool render_pdf(JobPages& job, const cups::Paper& paper, std::string_view file_name, const std::string& title,
+                const PdfTarget& target, std::string& message);
 
 // cairo and fontconfig keep their font caches for the life of the process. Releasing them
 // before the end lets a leak checker tell real leaks from those; no cairo drawing may

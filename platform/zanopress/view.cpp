@@ -18,8 +18,13 @@ void put_text(int row, int column, std::string_view text, std::uint8_t attr) {
 
 }  // namespace
 
-View::View(std::vector<Page> pages, std::string file_name)
-    : pages_(std::move(pages)), file_name_(std::move(file_name)) {}
+View::View(JobPages& pages, std::string file_name)
+    : pages_(pages), shown_(pages.page(0)), file_name_(std::move(file_name)) {}
+
+void View::show(int page) {
+  if (page != page_) shown_ = pages_.page(page);
+  page_ = page;
+}
 
 bool View::handle(pc::Key key) {
   using namespace pc::scan;
@@ -38,7 +43,7 @@ bool View::handle(pc::Key key) {
     case kHome:
     case kCtrlHome: go_to(0); break;
     case kEnd:
-    case kCtrlEnd: go_to(static_cast<int>(pages_.size()) - 1); break;
+    case kCtrlEnd: go_to(last_page()); break;
     default: break;
   }
   return true;
@@ -47,8 +52,8 @@ bool View::handle(pc::Key key) {
 void View::down() {
   if (top_ < kLastTop) {
     ++top_;
-  } else if (page_ + 1 < static_cast<int>(pages_.size())) {
-    ++page_;
+  } else if (page_ < last_page()) {
+    show(page_ + 1);
     top_ = 0;
   }
 }
@@ -57,7 +62,7 @@ void View::up() {
   if (top_ > 0) {
     --top_;
   } else if (page_ > 0) {
-    --page_;
+    show(page_ - 1);
     top_ = kLastTop;
   }
 }
@@ -65,8 +70,8 @@ void View::up() {
 void View::page_down() {
   if (top_ < kLastTop) {
     top_ = std::min(top_ + kViewRows, kLastTop);
-  } else if (page_ + 1 < static_cast<int>(pages_.size())) {
-    ++page_;
+  } else if (page_ < last_page()) {
+    show(page_ + 1);
     top_ = 0;
   }
 }
@@ -75,20 +80,20 @@ void View::page_up() {
   if (top_ > 0) {
     top_ = std::max(top_ - kViewRows, 0);
   } else if (page_ > 0) {
-    --page_;
+    show(page_ - 1);
     top_ = kLastTop;
   }
 }
 
 void View::go_to(int page) {
-  if (page < 0 || page >= static_cast<int>(pages_.size())) return;
-  page_ = page;
+  if (page < 0 || page > last_page()) return;
+  show(page);
   top_ = 0;
 }
 
 void View::draw() const {
   pc::fill_rows(1, kViewRows, kPaperAttr);
-  for (const Line& line : pages_[static_cast<std::size_t>(page_)].lines) {
+  for (const Line& line : shown_.lines) {
     const int row = line.row - top_ + 1;
     if (row < 1 || row > kViewRows) continue;
     const std::string_view text = line.text;
@@ -101,7 +106,7 @@ void View::draw() const {
 
   pc::fill_rows(pc::kRows, pc::kRows, kStatusAttr);
   const std::string page =
-      std::string("Seite "_cp437) + std::to_string(page_ + 1) + " von " + std::to_string(pages_.size());
+      std::string("Seite "_cp437) + std::to_string(page_ + 1) + " von " + std::to_string(pages_.count());
   const std::string keys = "Bild\x18\x19 \x18\x19 \x1b\x1a Pos1 Ende  Esc beendet";
   const int keys_column = pc::kColumns - static_cast<int>(keys.size());
   const int page_column = keys_column - 3 - static_cast<int>(page.size());

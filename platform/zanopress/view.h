@@ -10,10 +10,9 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "platform/pc/keyboard.h"
-#include "platform/zanopress/layout.h"
+#include "platform/zanopress/job_pages.h"
 
 namespace zanopress {
 
@@ -24,8 +23,9 @@ inline constexpr std::uint8_t kStatusAttr = 0x70;  // black on light grey
 
 class View {
  public:
-  // `file_name` is CP437.
-  View(std::vector<Page> pages, std::string file_name);
+  // `file_name` is CP437. Only the page on the screen is held; the others are laid out
+  // again from `pages` when they come up.
+  View(JobPages& pages, std::string file_name);
 
   // Acts on a key; false when the key ends the view.
   bool handle(pc::Key key);
@@ -41,8 +41,11 @@ class View {
   void page_down();
   void page_up();
   void go_to(int page);
+  void show(int page);
+  int last_page() const { return pages_.count() - 1; }
 
-  std::vector<Page> pages_;
+  JobPages& pages_;
+  Page shown_;
   std::string file_name_;
   int page_ = 0;
   int top_ = 0;

@@ -1,9 +1,14 @@
 // zanprint FILE: prints a job on the default CUPS printer, on its default paper, and follows
-// the job to its end; with no printer reachable it writes the job as a PDF beside it.
-// zanprint --pdf OUT FILE: writes the PDF to OUT and prints nothing.
+// the job to its end; with no printer reachable it writes the job as a PDF beside it under
+// the first free name (text3.pdf, text3-2.pdf, ...).
+// On a terminal it shows the page it is at, and its last line stays until a key (after
+// success, a key or 3 s), so that it is seen before verlino's menu returns.
+// zanprint --pdf OUT FILE: writes the PDF to OUT ("-": standard output) and prints nothing.
 // zanprint --check: exit code 0 when a default printer is reachable, 1 when not.
 #include <unistd.h>
 
+#include <chrono>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -11,10 +16,11 @@
 #include "platform/cp437/cp437.h"
 #include "platform/host/cp437_handle.h"
 #include "platform/host/names.h"
+#include "platform/host/terminal_lines.h"
 #include "platform/zanopress/cups_printer.h"
 #include "platform/zanopress/job_file.h"
+#include "platform/zanopress/job_pages.h"
 #include "platform/zanopress/job_search.h"
-#include "platform/zanopress/layout.h"
 #include "platform/zanopress/output_file.h"
 #include "platform/zanopress/pdf.h"
 #include "platform/zanopress/print_time.h"
@@ -24,11 +30,20 @@ namespace {
 using host::shown_name;
 using zanopress::DefaultPrinter;
 
+// How long a line that says all went well stays before verlino's menu returns.
+constexpr std::chrono::seconds kSuccessHold{3};
+
 int fail(std::string_view message) {
   host::write_line(STDERR_FILENO, std::string("zanprint: "_cp437) + std::string(message));
+  host::hold_until_key();
   return 1;
 }
 
+int succeed(std::string_view line) {
+  host::write_line(STDOUT_FILENO, line);
+  host::hold_until_key(kSuccessHold);
+  return 0;
+}
 int check() {
   DefaultPrinter printer;
   if (printer.find()) {
@@ -39,47 +54,99 @@ int check() {
   return 1;
 }
 
-// The job's file name without its folder: the title of the PDF and of the printer's job.
-std::string title_of(const std::string& job_path) {
-  const std::size_t slash = job_path.rfind('/');
-  return slash == std::string::npos ? job_path : job_path.substr(slash + 1);
+std::string base_name(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The PDF of the job read from `job_path`, on `paper`.
-bool make_pdf(const std::string& job_path, std::string_view job, const cups::Paper& paper, std::string& pdf,
-              std::string& message) {
-  const auto pages = zanopress::lay_out(job, zanopress::print_time_now());
-  return zanopress::render_pdf(pages, paper, shown_name(job_path), title_of(job_path), pdf, message);
+// A job laid out once, to know its pages and its title, and ready to be rendered.
+class Job {
+ public:
+  explicit Job(const std::string& path) : path_(path) {}
+
+  bool open(std::string& message) {
+    const int fd = zanopress::open_job_file(path_, message);
+    if (fd < 0) return false;
+    reader_ = std::make_unique<zanopress::JobReader>(fd);
+    pages_ = std::make_unique<zanopress::JobPages>(*reader_, when_);
+    return read_well(message);
+  }
+
+  // The title of the PDF and of the printer's job (UTF-8): the heading on page 1, else the
+  // job's file name without its folder.
+  std::string title() const {
+    return pages_->heading().empty() ? base_name(path_) : cp437::to_utf8_glyphs(pages_->heading());
+  }
+
+  // Renders the PDF on sheets of `paper` into `pdf`, with the page being made shown on the
+  // terminal. False with `message` set when the job could not be read or the PDF not made;
+  // false with it empty when `pdf` refused a write (the file tells why).
+  bool render(const cups::Paper& paper, zanopress::PdfFile& pdf, std::string& message) {
+    host::ProgressLine progress;
+    const std::string count = std::to_string(pages_->count());
+    zanopress::PdfTarget target;
+    target.write = [&](std::string_view bytes) { return pdf.write(bytes); };
+    target.page_begun = [&](int page) {
+      if (progress.due()) progress.show("Seite " + std::to_string(page) + " von " + count);
+    };
+    return zanopress::render_pdf(*pages_, paper, shown_name(path_), title(), target, message) &&
+           read_well(message);
+  }
+
+ private:
+  bool read_well(std::string& message) const {
+    if (pages_->error() == 0) return true;
+    message = zanopress::job_read_failure(path_, pages_->error());
+    return false;
+  }
+
+  std::string path_;
+  zanopress::PrintTime when_ = zanopress::print_time_now();
+  std::unique_ptr<zanopress::JobReader> reader_;
+  std::unique_ptr<zanopress::JobPages> pages_;
+};
+
+int write_pdf(const std::string& out, const std::string& job_path) {
+  Job job(job_path);
+  zanopress::PdfFile pdf;
+  std::string message;
+  if (!job.open(message) || !pdf.open_as_asked(out, message)) return fail(message);
+  if ((!job.render(cups::kA4, pdf, message) && !message.empty()) || !pdf.finish(message))
+    return fail(message);
+  return 0;
 }
 
 // Exit code 0 only when the printer printed the job, or when, with no printer to print on,
 // the PDF went beside the job.
 int print(const zanopress::FoundJob& job_file) {
   const std::string& job_path = job_file.path;
-  std::string job, pdf, message;
+  Job job(job_path);
+  zanopress::PdfFile pdf;
+  std::string message;
+  // The shared folder is the system's, not the user's: the PDF of a job from there goes
+  // into the current folder.
+  const std::string beside = job_file.in_shared_folder ? base_name(job_path) : job_path;
   // A job that cannot be read is said before the server is asked anything.
-  if (!zanopress::read_job_file(job_path, job, message)) return fail(message);
+  if (!job.open(message) || !pdf.open_beside(beside, message)) return fail(message);
+  const auto rendered = [&](const cups::Paper& paper) {
+    if (job.render(paper, pdf, message)) return true;
+    if (message.empty()) pdf.keep_beside(message);  // fails, and says why the write failed
+    return false;
+  };
 
   DefaultPrinter printer;
   if (printer.find()) {
-    if (!make_pdf(job_path, job, printer.paper(), pdf, message)) return fail(message);
-    const int job_number = printer.submit(pdf, title_of(job_path), message);
-    if (job_number == 0) return fail(message);
-    const zanopress::JobResult result = printer.follow(job_number);
+    if (!rendered(printer.paper())) return fail(message);
+    const int number = printer.submit(pdf.fd(), job.title(), message);
+    if (number == 0) return fail(message);
+    const zanopress::JobResult result = printer.follow(number);
     if (result.end != zanopress::JobEnd::printed) return fail(result.line);
-    host::write_line(STDOUT_FILENO, result.line);
-    return 0;
+    return succeed(result.line);
   }
 
-  if (!make_pdf(job_path, job, cups::kA4, pdf, message)) return fail(message);
-  // The shared folder is the system's, not the user's: the PDF of a job from there goes
-  // into the current folder.
-  const std::string out =
-      zanopress::pdf_name_beside(job_file.in_shared_folder ? title_of(job_path) : job_path);
-  if (!zanopress::write_whole_file(out, pdf, message)) return fail(message);
-  host::write_line(STDOUT_FILENO, printer.why_not() + std::string("; die Druckausgabe steht in "_cp437) +
-                                      shown_name(out) + ".");
-  return 0;
+  if (!rendered(cups::kA4) || !pdf.keep_beside(message)) return fail(message);
+  return succeed(printer.why_not() + std::string("; die Druckausgabe steht in "_cp437) +
+                 shown_name(pdf.name()) + ".");
 }
 
 constexpr std::string_view kSummary = "zanprint – Druckprogramm des Drucksystems Zanopress";
@@ -89,9 +156,8 @@ constexpr std::string_view kUsage =
     "        zanprint --check\n"
     "        zanprint --help | --version\n"
     "\n"
-    "Druckt den Druckauftrag DATEI auf dem Standarddrucker (CUPS; LPDEST und PRINTER\n"
-    "gelten) auf dessen Standardpapier und verfolgt den Auftrag, bis er gedruckt ist.\n"
-    "Ist kein Drucker erreichbar, schreibt zanprint die Druckausgabe als\n"
+    "Druckt den Druckauftrag DATEI auf A4-Seiten auf dem Standarddrucker (CUPS; LPDEST und\n"
+    "PRINTER gelten). Ist kein Drucker erreichbar, schreibt zanprint die Druckausgabe als\n"
     "PDF neben den Auftrag (text3.tmp ergibt text3.pdf, ist der Name schon vergeben,\n"
     "einen freien wie text3-2.pdf) und nennt die Datei.\n"
     "\n"
@@ -100,8 +166,13 @@ constexpr std::string_view kUsage =
     "wird unter share/verlino der Installation gesucht: dort liegt die Anleitung anleit.txt;\n"
     "ihr PDF kommt dann in den aktuellen Ordner.\n"
     "\n"
-    "  --pdf AUSGABE  die Druckausgabe als PDF nach AUSGABE schreiben, nichts drucken\n"
-    "  --check        Exit-Code 0, wenn ein Standarddrucker erreichbar ist, sonst 1\n";
+    "  --pdf AUSGABE  die Druckausgabe als PDF nach AUSGABE schreiben (- ist die\n"
+    "                 Standardausgabe), nichts drucken\n"
+    "  --check        Exit-Code 0, wenn ein Standarddrucker erreichbar ist, sonst 1\n"
+    "  --help         diese Hilfe zeigen\n"
+    "  --version      die Version zeigen\n"
+    "\n"
+    "Mehr in der Handbuchseite: man zanprint\n";
 
 int usage() {
   return fail("Aufruf: zanprint DATEI | zanprint --pdf AUSGABE DATEI | zanprint --check"_cp437) + 1;
@@ -111,15 +182,7 @@ int run(int argc, char** argv) {
   if (about::answered(argc, argv, "zanprint", kSummary, kUsage)) return 0;
   const std::string_view first = argc > 1 ? argv[1] : "";
   if (argc == 2 && first == "--check") return check();
-  if (argc == 4 && first == "--pdf") {
-    const std::string job_path = zanopress::find_job(argv[3]).path;
-    std::string job, pdf, message;
-    if (!zanopress::read_job_file(job_path, job, message) ||
-        !make_pdf(job_path, job, cups::kA4, pdf, message) ||
-        !zanopress::write_whole_file(argv[2], pdf, message))
-      return fail(message);
-    return 0;
-  }
+  if (argc == 4 && first == "--pdf") return write_pdf(argv[2], zanopress::find_job(argv[3]).path);
   if (argc == 2 && !first.starts_with("--")) return print(zanopress::find_job(argv[1]));
   return usage();
 }

@@ -8,12 +8,13 @@
 #include "platform/cp437/cp437.h"
 #include "platform/host/cp437_handle.h"
 #include "platform/host/names.h"
+#include "platform/host/terminal_lines.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/screen.h"
 #include "platform/pc/terminal.h"
 #include "platform/zanopress/job_file.h"
+#include "platform/zanopress/job_pages.h"
 #include "platform/zanopress/job_search.h"
-#include "platform/zanopress/layout.h"
 #include "platform/zanopress/print_time.h"
 #include "platform/zanopress/view.h"
 
@@ -21,6 +22,7 @@ namespace {
 
 int fail(std::string_view message) {
   host::write_line(STDERR_FILENO, std::string("zanview: "_cp437) + std::string(message));
+  host::hold_until_key();
   return 1;
 }
 
@@ -42,12 +44,17 @@ constexpr std::string_view kUsage =
 int main(int argc, char** argv) {
   if (about::answered(argc, argv, "zanview", kSummary, kUsage)) return 0;
   if (argc != 2) return fail("Aufruf: zanview DATEI"_cp437) + 1;
-  const zanopress::FoundJob job_file = zanopress::find_job(argv[1]);
-  std::string job, message;
-  if (!zanopress::read_job_file(job_file.path, job, message)) return fail(message);
+  const std::string path = zanopress::find_job(argv[1]).path;
+  std::string message;
+  const int fd = zanopress::open_job_file(path, message);
+  if (fd < 0) return fail(message);
+  zanopress::JobReader reader(fd);
+  const zanopress::PrintTime when = zanopress::print_time_now();
+  zanopress::JobPages pages(reader, when);
+  if (pages.error()) return fail(zanopress::job_read_failure(path, pages.error()));
   if (!pc::output_is_terminal()) return fail("Die Vorschau braucht ein Terminal."_cp437);
 
-  zanopress::View view(zanopress::lay_out(job, zanopress::print_time_now()), host::shown_name(job_file.path));
+  zanopress::View view(pages, host::shown_name(path));
   pc::take();
   pc::set_cursor_shape(pc::CursorShape::hidden);
   while (true) {

@@ -42,11 +42,6 @@ int swap_red_blue(int c) {
   return (c & 8) | (c & 1) << 2 | (c & 2) | (c & 4) >> 2;
 }
 
-constexpr std::array<std::uint32_t, 16> kCgaRgb = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
-
 int cga_colour(const VTermColor& c, bool is_default) {
   if (is_default) return -1;
   if (VTERM_COLOR_IS_INDEXED(&c)) return c.indexed.idx < 16 ? swap_red_blue(c.indexed.idx) : kNotCga;

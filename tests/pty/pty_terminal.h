@@ -2,6 +2,7 @@
 // its screen back cell by cell through libvterm, as a user would see it.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -16,6 +17,12 @@ using namespace std::chrono_literals;
 // A cell colour that is neither the default nor one of the 16 CGA colours (a 256-colour
 // index above 15, or a 24-bit colour that is not exactly a CGA one).
 inline constexpr int kNotCga = -2;
+
+// The 16 CGA colours as 0xRRGGBB.
+inline constexpr std::array<std::uint32_t, 16> kCgaRgb = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
 
 struct Cell {
   std::uint8_t ch;  // the CP437 byte whose glyph stands there (0x20 for an erased cell)

@@ -10,7 +10,8 @@
 #   private-cups.sh add-printer NAME [OPTIONS]
 #                                          a PDF queue; each job rewrites $CUPS_DIR/out/NAME.pdf
 #   private-cups.sh add-folder-printer NAME FOLDER [OPTIONS] [--delay SECONDS]
-#                                          a PDF queue that keeps every job as FOLDER/job-ID.pdf,
+#                                          a PDF queue that keeps every job in FOLDER as
+#                                          DATE_TIME_job-ID_TITLE.pdf, never replacing a file,
 #                                          taking SECONDS for each
 #   private-cups.sh add-forward-printer NAME URI [OPTIONS]
 #                                          a queue that forwards each job by IPP to URI, the queue
@@ -127,8 +128,22 @@ sleep "$delay"
 umask 022
 tmp="$folder/.job-$job.part"
 if [[ $# -ge 6 ]]; then cat -- "$6" >"$tmp"; else cat >"$tmp"; fi
-# Renamed when complete, so that nobody sees half a file.
-mv -f -- "$tmp" "$folder/job-$job.pdf"
+# Named by the time, the job's number and its title, so that jobs of different runs of a
+# server (whose numbers start at 1 again) never meet; a name that is taken all the same is
+# never replaced: the file gets the next free "-N".
+title=${3:-}
+title=${title%.pdf}
+safe=$(printf '%s' "$title" | LC_ALL=C tr -c 'A-Za-z0-9._-' '_' | cut -c1-60)
+base="$folder/$(date +%Y-%m-%d_%H-%M-%S)_job-$job${safe:+_$safe}"
+name="$base.pdf"
+n=2
+# A hard link is made whole or not at all, and never over a file that is there.
+until ln -- "$tmp" "$name" 2>/dev/null; do
+  [[ -e "$name" ]] || { rm -f -- "$tmp"; echo "ERROR: cannot write $name" >&2; exit 1; }
+  name="$base-$n.pdf"
+  n=$((n + 1))
+done
+rm -f -- "$tmp"
 EOF
   chmod 0700 "$1"
 }

@@ -20,7 +20,8 @@ class PrivateCups {
 
   // A PDF queue whose jobs land, each replacing the last, in output_path(name).
   void add_printer(const std::string& name, bool make_default = false, const std::string& description = "");
-  // A PDF queue that keeps every job as its own file folder/job-ID.pdf.
+  // A PDF queue that keeps every job as its own file, folder/DATE_TIME_job-ID_TITLE.pdf
+  // (2026-12-24_10-30-05_job-1_Brief.pdf), never replacing one.
   void add_folder_printer(const std::string& name, const std::string& folder, bool make_default = false);
   std::string output_path(const std::string& name) const;
   // Any queue as private-cups.sh makes it: {"add-folder-printer", NAME, FOLDER, "--shared",

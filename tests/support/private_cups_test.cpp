@@ -4,10 +4,13 @@
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
+#include <regex>
+
+#include "tests/support/temp_folder.h"
 
 namespace test_support {
 namespace {
@@ -48,13 +51,6 @@ std::string write_pdf(const PrivateCups& cups, const std::string& name, const st
   const std::string path = cups.dir() + "/home/" + name;
   std::ofstream(path, std::ios::binary) << tiny_pdf(text);
   return path;
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 TEST(PrivateCups, PrintsIntoTheQueuesOwnFile) {
@@ -100,8 +96,39 @@ TEST(PrivateCups, FolderPrinterKeepsEveryJob) {
   std::vector<std::string> sent = {read_file(first), read_file(second)};
   std::sort(sent.begin(), sent.end());
   EXPECT_EQ(kept, sent);
-  EXPECT_TRUE(fs::exists(folder + "/job-1.pdf"));
-  EXPECT_TRUE(fs::exists(folder + "/job-2.pdf"));
+  // Named by time, job number and title.
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  const std::regex first_name(R"(\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d_job-1_first\.pdf)"),
+      second_name(R"(\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d_job-2_second\.pdf)");
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_TRUE(std::regex_match(names[0], first_name)) << names[0];
+  EXPECT_TRUE(std::regex_match(names[1], second_name)) << names[1];
+}
+
+// A new server numbers its jobs from 1 again: printing into the folder of an earlier one
+// keeps both files, whatever the clock says.
+TEST(PrivateCups, FolderPrinterNeverReplacesTheFilesOfAnEarlierServer) {
+  test_support::TempFolder shelf;
+  const std::string folder = shelf.path().string();
+  std::vector<std::string> sent;
+  for (const char* text : {"run one", "run two"}) {
+    PrivateCups cups;
+    cups.add_folder_printer("shelf", folder, true);
+    const std::string pdf = write_pdf(cups, "Brief.pdf", text);
+    sent.push_back(read_file(pdf));
+    ASSERT_EQ(cups.run({"lp", pdf}), 0);
+    ASSERT_TRUE(cups.wait_for_jobs_done(10s));
+  }
+  std::vector<std::string> kept;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    EXPECT_NE(entry.path().filename().string().find("_job-1_Brief"), std::string::npos) << entry.path();
+    kept.push_back(read_file(entry.path()));
+  }
+  std::sort(kept.begin(), kept.end());
+  std::sort(sent.begin(), sent.end());
+  EXPECT_EQ(kept, sent);
 }
 
 TEST(PrivateCups, ServersSideBySideKeepApart) {

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/cp437/cp437.h"
+#include "platform/zanopress/job_pages.h"
+#include "platform/zanopress/job_reader.h"
 
 namespace zanopress {
 namespace {
@@ -114,6 +116,93 @@ TEST(Layout, LongLinesGoOnInTheNextRow) {
       placed(lay_out("~>008~ab~G~" + std::string(40, 'L'), kWhen)),
       (std::vector<Placed>{{1, 0, 8, "ab" + std::string(35, 'L'), 2}, {1, 2, 8, std::string(5, 'L'), 0}}));
 }
+
+// Large lines break where a word ends. With the menu's margin of 8, a row holds 36 large
+// characters.
+struct Heading {
+  const char* what;
+  std::string job;
+  std::vector<Placed> expected;
+  std::string heading;  // the job's heading: directives removed, blanks folded
+  friend void PrintTo(const Heading& h, std::ostream* os) { *os << h.what; }
+};
+
+class Headings : public testing::TestWithParam<Heading> {};
+
+TEST_P(Headings, BreakBetweenWordsAndGiveTheTitle) {
+  const Heading& h = GetParam();
+  const auto pages = lay_out(h.job, kWhen);
+  EXPECT_EQ(placed(pages), h.expected) << h.what;
+
+  // No row ends inside a word unless that word alone is longer than the row: a row that
+  // stops before the end of the heading stops at a blank or after "\\" or "/". The rows are
+  // looked for in the heading with their blanks folded as the heading has them.
+  const std::string& text = h.heading;
+  std::size_t at = 0;
+  for (const Line& line : pages[0].lines) {
+    if (text.empty() || at == text.size()) break;
+    std::string row;
+    for (char c : line.text)
+      if (c != ' ' || row.empty() || row.back() != ' ') row += c;
+    at = text.find(row, at);
+    ASSERT_NE(at, std::string::npos) << h.what << ": row \"" << line.text << "\" is not from the heading";
+    const std::size_t end = at + row.size();
+    const bool word_ends =
+        end == text.size() || text[end] == ' ' || text[end - 1] == '\\' || text[end - 1] == '/';
+    const std::size_t word = text.find_last_of(" \\/", end - 1) + 1;
+    EXPECT_TRUE(word_ends || end - word >= 36)
+        << h.what << ": row \"" << line.text << "\" ends inside a word";
+    at = end;
+  }
+  JobReader reader(h.job);
+  EXPECT_EQ(JobPages(reader, kWhen).heading(), h.heading) << h.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LargeLines, Headings,
+    testing::Values(
+        Heading{
+            "10 characters fit", "~>008~\r\n~G~C:\\usr\\bin", {{1, 0, 8, "C:\\usr\\bin", 0}}, "C:\\usr\\bin"},
+        Heading{"30 characters fit",
+                "~>008~\r\n~G~Inhalt des Verzeichnisses  C:\\\r\nx",
+                {{1, 0, 8, "Inhalt des Verzeichnisses  C:\\", 0}, {1, 2, 8, "x"}},
+                "Inhalt des Verzeichnisses C:\\"},
+        Heading{"36 characters fill the row exactly",
+                "~>008~\r\n~G~Inhalt des Verzeichnisses  C:\\usr\\bi",
+                {{1, 0, 8, "Inhalt des Verzeichnisses  C:\\usr\\bi", 0}},
+                "Inhalt des Verzeichnisses C:\\usr\\bi"},
+        Heading{"37 characters break after the last backslash",
+                "~>008~\r\n~G~Inhalt des Verzeichnisses  C:\\usr\\bin",
+                {{1, 0, 8, "Inhalt des Verzeichnisses  C:\\usr\\", 0}, {1, 2, 8, "bin", 0}},
+                "Inhalt des Verzeichnisses C:\\usr\\bin"},
+        Heading{"60 characters with backslashes and a blank in a name",
+                "~>008~\r\n~G~Inhalt des Verzeichnisses  C:\\home\\anna\\Mein Ordner\\Rechnung",
+                {{1, 0, 8, "Inhalt des Verzeichnisses  C:\\home\\", 0},
+                 {1, 2, 8, "anna\\Mein Ordner\\Rechnung", 0}},
+                "Inhalt des Verzeichnisses C:\\home\\anna\\Mein Ordner\\Rechnung"},
+        Heading{
+            "60 characters with slashes",
+            "~>008~\r\n~G~Inhalt des Verzeichnisses  /home/anna/Mein Ordner/Rechnungen",
+            {{1, 0, 8, "Inhalt des Verzeichnisses  /home/", 0}, {1, 2, 8, "anna/Mein Ordner/Rechnungen", 0}},
+            "Inhalt des Verzeichnisses /home/anna/Mein Ordner/Rechnungen"},
+        Heading{"a break at a blank drops the blank",
+                "~>008~\r\n~G~Druckliste f\x81r das Jahr zweitausendsechsundzwanzig",
+                {{1, 0, 8, "Druckliste f\x81r das Jahr", 0}, {1, 2, 8, "zweitausendsechsundzwanzig", 0}},
+                "Druckliste f\x81r das Jahr zweitausendsechsundzwanzig"},
+        Heading{"centred, each row on its own",
+                "~>008~\r\n~C~~G~Inhalt des Verzeichnisses  C:\\usr\\bin~EC~",
+                {{1, 0, 10, "Inhalt des Verzeichnisses  C:\\usr\\", 0}, {1, 2, 41, "bin", 0}},
+                "Inhalt des Verzeichnisses C:\\usr\\bin"},
+        Heading{"one word longer than the row is cut at the edge",
+                "~>008~\r\n~G~" + std::string(50, 'W'),
+                {{1, 0, 8, std::string(36, 'W'), 0}, {1, 2, 8, std::string(14, 'W'), 0}},
+                std::string(50, 'W')},
+        Heading{"normal text before the large part, directives and blanks left out of the title",
+                "~>008~\r\nTitel:   ~G~Inhalt  ~D~\r\n~G~second large line",
+                {{1, 0, 8, "Titel:   Inhalt  24.12.2026", 9}, {1, 2, 8, "second large line", 0}},
+                "Titel: Inhalt 24.12.2026"},
+        Heading{"no large line: no heading", "~>008~\r\nnur Text", {{1, 0, 8, "nur Text"}}, ""}),
+    [](const testing::TestParamInfo<Heading>& info) { return "case" + std::to_string(info.index); });
 
 TEST(Layout, PagesHoldSixtyRowsAndALargeLineNeverSplits) {
   std::string job;

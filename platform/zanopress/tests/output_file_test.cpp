@@ -1,36 +1,148 @@
 #include "platform/zanopress/output_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <fstream>
-#include <iterator>
+#include <filesystem>
+#include <functional>
+#include <thread>
 
 #include "tests/support/temp_folder.h"
 
 namespace zanopress {
 namespace {
 
-TEST(OutputFile, PdfNameBesideTheJobNeverReplacesIt) {
+namespace fs = std::filesystem;
+
+TEST(OutputFile, PdfNamesBesideTheJobNeverReplaceIt) {
   const std::pair<const char*, const char*> cases[] = {
       {"text3.tmp", "text3.pdf"},     {"/a/b/anleit.txt", "/a/b/anleit.pdf"}, {"job", "job.pdf"},
       {"dir.d/job", "dir.d/job.pdf"}, {".profile", ".profile.pdf"},           {"x.pdf", "x.pdf.pdf"},
       {"a.b.c", "a.b.pdf"},
   };
   for (const auto& [job, pdf] : cases) EXPECT_EQ(pdf_name_beside(job), pdf) << job;
+  EXPECT_EQ(pdf_name_beside("text3.tmp", 1), "text3.pdf");
+  EXPECT_EQ(pdf_name_beside("text3.tmp", 2), "text3-2.pdf");
+  EXPECT_EQ(pdf_name_beside("/a/x.pdf", 12), "/a/x.pdf-12.pdf");
 }
 
-TEST(OutputFile, WritesWholeFilesAndLeavesNoTemporary) {
-  test_support::TempFolder dir;
-  std::string message;
-  dir.write("out.pdf", "old contents that are longer than the new ones");
-  ASSERT_TRUE(write_whole_file(dir.file("out.pdf"), "new", message)) << message;
-  std::ifstream in(dir.file("out.pdf"), std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
-  EXPECT_EQ(dir.names(), std::vector<std::string>{"out.pdf"});
+// Writes "new" through a PdfFile opened as `zanprint --pdf OUT` would.
+bool write_as_asked(const std::string& out, std::string& message) {
+  PdfFile pdf;
+  return pdf.open_as_asked(out, message) && pdf.write("new") && pdf.finish(message);
+}
 
-  EXPECT_FALSE(write_whole_file(dir.file("missing/out.pdf"), "x", message));
-  EXPECT_EQ(message, "Die Datei " + dir.file("missing/out.pdf") + " kann nicht geschrieben werden.");
-  EXPECT_EQ(dir.names(), std::vector<std::string>{"out.pdf"});
+TEST(OutputFile, TheNamedFileIsReplacedWholeOrWrittenWhereItIs) {
+  struct Case {
+    const char* what;
+    std::function<void(const test_support::TempFolder&)> before;
+    std::function<void(const test_support::TempFolder&)> check;
+    std::vector<std::string> names;  // what the folder holds afterwards
+  };
+  const Case cases[] = {
+      {"a new name",
+       [](auto&) {},
+       [](auto& dir) { EXPECT_EQ(test_support::read_file(dir.file("out.pdf")), "new"); },
+       {"out.pdf"}},
+      {"a longer file that was there",
+       [](auto& dir) { dir.write("out.pdf", "old contents that are longer than the new ones"); },
+       [](auto& dir) { EXPECT_EQ(test_support::read_file(dir.file("out.pdf")), "new"); },
+       {"out.pdf"}},
+      {"a link to a file: the target is replaced, the link stays",
+       [](auto& dir) {
+         dir.write("target.pdf", "old contents");
+         fs::create_symlink("target.pdf", dir.file("out.pdf"));
+       },
+       [](auto& dir) {
+         EXPECT_TRUE(fs::is_symlink(dir.file("out.pdf")));
+         EXPECT_EQ(test_support::read_file(dir.file("target.pdf")), "new");
+       },
+       {"out.pdf", "target.pdf"}},
+      {"a link to nothing yet: written through to its target",
+       [](auto& dir) { fs::create_symlink("neu.pdf", dir.file("out.pdf")); },
+       [](auto& dir) {
+         EXPECT_TRUE(fs::is_symlink(dir.file("out.pdf")));
+         EXPECT_EQ(test_support::read_file(dir.file("neu.pdf")), "new");
+       },
+       {"neu.pdf", "out.pdf"}},
+  };
+  for (const Case& c : cases) {
+    test_support::TempFolder dir;
+    c.before(dir);
+    std::string message;
+    EXPECT_TRUE(write_as_asked(dir.file("out.pdf"), message)) << c.what << ": " << message;
+    c.check(dir);
+    // No temporary file is left behind.
+    EXPECT_EQ(dir.names(), c.names) << c.what;
+  }
+}
+
+TEST(OutputFile, AFifoIsWrittenInPlace) {
+  test_support::TempFolder dir;
+  ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
+  std::string read_back;
+  std::thread reader([&] { read_back = test_support::read_file(dir.file("pipe")); });
+  std::string message;
+  EXPECT_TRUE(write_as_asked(dir.file("pipe"), message)) << message;
+  reader.join();
+  EXPECT_EQ(read_back, "new");
+  struct stat st {};
+  ASSERT_EQ(lstat(dir.file("pipe").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO stays a FIFO";
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"pipe"});
+}
+
+TEST(OutputFile, FailuresNameTheFileAndLeaveNothing) {
+  test_support::TempFolder dir;
+  ASSERT_EQ(mkdir(dir.file("ordner").c_str(), 0755), 0);
+  const std::pair<std::string, std::string> cases[] = {
+      {dir.file("missing/out.pdf"),
+       "Die Datei " + dir.file("missing/out.pdf") + " kann nicht geschrieben werden."},
+      {dir.file("ordner"), dir.file("ordner") + " ist ein Verzeichnis, keine Datei."},
+  };
+  for (const auto& [out, expected] : cases) {
+    std::string message;
+    EXPECT_FALSE(write_as_asked(out, message)) << out;
+    EXPECT_EQ(message, expected);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"ordner"});
+    EXPECT_TRUE(fs::is_empty(dir.file("ordner")));
+  }
+}
+
+TEST(OutputFile, BesideTheJobTheFirstFreeNameIsTakenAndNothingReplaced) {
+  test_support::TempFolder dir;
+  dir.write("text3.tmp", "job");
+  dir.write("text3-2.pdf", "second");
+  std::vector<std::string> taken;
+  for (const char* bytes : {"a", "b", "c"}) {
+    PdfFile pdf;
+    std::string message;
+    ASSERT_TRUE(pdf.open_beside(dir.file("text3.tmp"), message)) << message;
+    ASSERT_TRUE(pdf.write(bytes));
+    ASSERT_TRUE(pdf.keep_beside(message)) << message;
+    taken.push_back(fs::path(pdf.name()).filename());
+  }
+  EXPECT_EQ(taken, (std::vector<std::string>{"text3.pdf", "text3-3.pdf", "text3-4.pdf"}));
+  EXPECT_EQ(test_support::read_file(dir.file("text3.pdf")), "a");
+  EXPECT_EQ(test_support::read_file(dir.file("text3-2.pdf")), "second");
+  EXPECT_EQ(test_support::read_file(dir.file("text3-3.pdf")), "b");
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"text3-2.pdf", "text3-3.pdf", "text3-4.pdf", "text3.pdf",
+                                                   "text3.tmp"}));
+}
+
+TEST(OutputFile, ATemporaryThatDidNotBecomeAPdfIsRemoved) {
+  test_support::TempFolder dir;
+  dir.write("text3.tmp", "job");
+  {
+    PdfFile pdf;
+    std::string message;
+    ASSERT_TRUE(pdf.open_beside(dir.file("text3.tmp"), message)) << message;
+    ASSERT_TRUE(pdf.write("half"));
+    EXPECT_EQ(dir.names().size(), 2u) << "the temporary file exists meanwhile";
+  }
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"text3.tmp"});
 }
 
 }  // namespace

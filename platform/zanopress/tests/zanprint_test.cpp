@@ -2,14 +2,18 @@
 // a server, and with jobs and printers that fail.
 #include <cups/cups.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/cp437/cp437.h"
 #include "platform/zanopress/print_time.h"
@@ -54,10 +58,37 @@ std::string pdf_text(const std::string& pdf, const std::vector<std::string>& ext
   return r.out;
 }
 
+// What follows `key` and its blanks on the line of `text` that begins with it.
+std::string line_value(const std::string& text, const std::string& key) {
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.starts_with(key))
+      return line.substr(std::min(line.find_first_not_of(' ', key.size()), line.size()));
+  return "?";
+}
+
 int pdf_pages(const std::string& pdf) {
-  const Outcome r = run_program({{"/usr/bin/pdfinfo", pdf}});
-  const std::size_t at = r.out.find("Pages:");
-  return at == std::string::npos ? -1 : std::atoi(r.out.c_str() + at + 6);
+  const std::string pages = line_value(run_program({{"/usr/bin/pdfinfo", pdf}}).out, "Pages:");
+  return pages == "?" ? -1 : std::atoi(pages.c_str());
+}
+
+// The document title that pdfinfo reads from a PDF.
+std::string pdf_title(const std::string& pdf) {
+  return line_value(run_program({{"/usr/bin/pdfinfo", pdf}}).out, "Title:");
+}
+
+// The titles of the jobs that a queue of the server had, completed or not, oldest first.
+std::vector<std::string> job_titles(PrivateCups& cups, const std::string& printer) {
+  cups.apply_to_this_process();
+  cups_job_t* jobs = nullptr;
+  const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, printer.c_str(), 0, CUPS_WHICHJOBS_ALL);
+  std::vector<std::pair<int, std::string>> numbered;
+  for (int i = 0; i < n; ++i) numbered.emplace_back(jobs[i].id, jobs[i].title);
+  cupsFreeJobs(n, jobs);
+  std::sort(numbered.begin(), numbered.end());
+  std::vector<std::string> titles;
+  for (auto& [id, title] : numbered) titles.push_back(title);
+  return titles;
 }
 
 // The number of a job in the message "Druckauftrag N an Drucker NAME gedruckt.", or 0
@@ -77,6 +108,19 @@ std::string line_with(const std::string& text, const std::string& needle) {
   for (std::string line; std::getline(in, line);)
     if (line.find(needle) != std::string::npos) return line;
   return {};
+}
+
+// The lines of `text` without blanks at their ends and with each run of blanks as one.
+std::vector<std::string> folded_lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line, word; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string folded;
+    while (words >> word) folded += (folded.empty() ? "" : " ") + word;
+    out.push_back(folded);
+  }
+  return out;
 }
 
 std::size_t indent(const std::string& line) {
@@ -137,6 +181,10 @@ TEST_F(Zanprint, PrintsTheMenusJobOnTheDefaultPrinter) {
   EXPECT_GT(indent(centred), indent(listed) + 10) << centred << "\n" << listed;
   EXPECT_NE(line_with(text, "text3.tmp").find("Seite 1 von 1"), std::string::npos) << text;
 
+  // The heading titles the PDF and the printer's job.
+  EXPECT_EQ(pdf_title(cups.output_path("zan")), "Inhalt des Verzeichnisses C:\\");
+  EXPECT_EQ(job_titles(cups, "zan"), std::vector<std::string>{"Inhalt des Verzeichnisses C:\\"});
+
   // The other queue got nothing.
   EXPECT_FALSE(std::ifstream(cups.output_path("other")).good());
   EXPECT_EQ(dir.names(), std::vector<std::string>{"text3.tmp"});
@@ -175,14 +223,64 @@ TEST_F(Zanprint, WithoutAPrinterWritesThePdfBesideTheJob) {
       {"no default", cups.env(), "Kein Standarddrucker eingerichtet"},
       {"unknown LPDEST", unknown_env, "Den Drucker fehlt gibt es nicht"},
   };
-  for (const Case& c : cases) {
-    std::remove(dir.file("text3.pdf").c_str());
+  // Each print takes the next free name; what was printed before stays as it was.
+  std::vector<std::string> names = {"text3.tmp"};
+  std::string first_pdf;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    const std::string pdf = i == 0 ? "text3.pdf" : "text3-" + std::to_string(i + 1) + ".pdf";
     dir.write("text3.tmp", kHeader + kListing);
     const Outcome r = zanprint({"text3.tmp"}, c.env);
     EXPECT_EQ(r.exit_code, 0) << c.what << ": " << r.err;
-    EXPECT_EQ(r.out, c.reason + "; die Druckausgabe steht in text3.pdf.\r\n") << c.what;
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"text3.pdf", "text3.tmp"})) << c.what;
-    EXPECT_NE(pdf_text(dir.file("text3.pdf")).find("PROGRA~1"), std::string::npos) << c.what;
+    EXPECT_EQ(r.out, c.reason + "; die Druckausgabe steht in " + pdf + ".\r\n") << c.what;
+    names.push_back(pdf);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(dir.names(), names) << c.what;
+    EXPECT_NE(pdf_text(dir.file(pdf)).find("PROGRA~1"), std::string::npos) << c.what;
+    if (i == 0) first_pdf = dir.read(pdf);
+  }
+  EXPECT_EQ(dir.read("text3.pdf"), first_pdf) << "the first PDF is unchanged";
+}
+
+// The heading on page 1 titles the PDF and the printer's job; the footer keeps the file
+// name; a long heading breaks after a backslash, not inside a name.
+TEST_F(Zanprint, TheHeadingTitlesThePrint) {
+  PrivateCups cups;
+  cups.add_printer("zan", /*make_default=*/true);
+  struct Case {
+    const char* what;
+    std::string job;
+    std::string title;              // UTF-8
+    std::vector<std::string> rows;  // whole lines of page 1's text, blanks folded, in order
+  };
+  const std::vector<Case> cases = {
+      {"a heading too long for its row",
+       "$OEM\r\n~>008~\r\n~G~Inhalt des Verzeichnisses  C:\\usr\\bin\r\n Verzeichnis von C:\\usr\\bin\r\n",
+       "Inhalt des Verzeichnisses C:\\usr\\bin",
+       {"Inhalt des Verzeichnisses C:\\usr\\", "bin", "Verzeichnis von C:\\usr\\bin"}},
+      {"umlauts, centring and the date",
+       "$OEM\r\n~C~~G~B\x81"
+       "cher  vom ~D~~EC~\r\nText\r\n",
+       "Bücher vom " + zanopress::print_time_now().date,
+       {"Text"}},
+      {"no large line: the file's name", "$OEM\r\nnur Text\r\n", "text3.tmp", {"nur Text"}},
+  };
+  for (const Case& c : cases) {
+    dir.write("text3.tmp", c.job);
+    const Outcome r = zanprint({"text3.tmp"}, cups.env());
+    ASSERT_EQ(r.exit_code, 0) << c.what << ": " << r.err;
+    ASSERT_TRUE(cups.wait_for_jobs_done(std::chrono::seconds(20)));
+    EXPECT_EQ(pdf_title(cups.output_path("zan")), c.title) << c.what;
+    EXPECT_EQ(job_titles(cups, "zan").back(), c.title) << c.what;
+    const std::string text = pdf_text(cups.output_path("zan"));
+    const std::vector<std::string> lines = folded_lines(text);
+    auto at = lines.begin();
+    for (const std::string& row : c.rows) {
+      at = std::find(at, lines.end(), row);
+      EXPECT_NE(at, lines.end()) << c.what << ": no line \"" << row << "\" in\n" << text;
+    }
+    EXPECT_NE(line_with(text, "text3.tmp").find("Seite 1 von 1"), std::string::npos) << c.what << "\n"
+                                                                                     << text;
   }
 }
 
@@ -288,6 +386,7 @@ TEST_F(Zanprint, FailuresSayWhatWentWrongAndLeaveNothingBehind) {
   ASSERT_EQ(cups.run({"cupsreject", "zu"}), 0);
   dir.write("text3.tmp", kHeader);
   ASSERT_EQ(mkdir(dir.file("ordner").c_str(), 0755), 0);
+  ASSERT_EQ(mkfifo(dir.file("pipe.tmp").c_str(), 0600), 0);
 
   struct Case {
     const char* what;
@@ -299,6 +398,17 @@ TEST_F(Zanprint, FailuresSayWhatWentWrongAndLeaveNothingBehind) {
   const std::vector<Case> cases = {
       {"missing file", {"fehlt.tmp"}, cups.env(), 1, "zanprint: Datei fehlt.tmp nicht gefunden.\r\n"},
       {"a folder", {"ordner"}, cups.env(), 1, "zanprint: ordner ist ein Verzeichnis, keine Datei.\r\n"},
+      {"a device", {"/dev/null"}, cups.env(), 1, "zanprint: /dev/null ist keine gew\x94hnliche Datei.\r\n"},
+      {"a FIFO, which must not hang the print",
+       {"pipe.tmp"},
+       no_server_env(),
+       1,
+       "zanprint: pipe.tmp ist keine gew\x94hnliche Datei.\r\n"},
+      {"a device to PDF",
+       {"--pdf", "out.pdf", "/dev/null"},
+       cups.env(),
+       1,
+       "zanprint: /dev/null ist keine gew\x94hnliche Datei.\r\n"},
       {"refusing printer",
        {"text3.tmp"},
        cups.env(),
@@ -320,8 +430,72 @@ TEST_F(Zanprint, FailuresSayWhatWentWrongAndLeaveNothingBehind) {
     EXPECT_EQ(r.exit_code, c.exit_code) << c.what;
     EXPECT_EQ(r.err, c.err) << c.what;
     EXPECT_EQ(r.out, "") << c.what;
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"ordner", "text3.tmp"})) << c.what;
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"ordner", "pipe.tmp", "text3.tmp"})) << c.what;
   }
+  EXPECT_FALSE(std::filesystem::exists("/dev/null.pdf")) << "no fallback PDF beside a device";
+}
+
+// `--pdf OUT` where OUT is no regular file: written in place, as the user named it.
+TEST_F(Zanprint, PdfToSpecialFilesIsWrittenWhereTheyAre) {
+  dir.write("job.txt", "$OEM\r\nHallo\r\n");
+
+  // "-": standard output.
+  const Outcome to_stdout = zanprint({"--pdf", "-", "job.txt"}, no_server_env());
+  EXPECT_EQ(to_stdout.exit_code, 0) << to_stdout.err;
+  EXPECT_TRUE(to_stdout.out.starts_with("%PDF-")) << to_stdout.out.substr(0, 40);
+  EXPECT_TRUE(to_stdout.out.ends_with("%%EOF\n")) << "the whole PDF";
+  dir.write("from-stdout.pdf", to_stdout.out);
+  EXPECT_EQ(pdf_pages(dir.file("from-stdout.pdf")), 1);
+
+  // A FIFO that a reader drains: it stays a FIFO, the reader gets the PDF.
+  ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  std::string drained;
+  std::thread reader([&] { drained = dir.read("fifo"); });
+  const Outcome to_fifo = zanprint({"--pdf", "fifo", "job.txt"}, no_server_env());
+  reader.join();
+  EXPECT_EQ(to_fifo.exit_code, 0) << to_fifo.err;
+  dir.write("from-fifo.pdf", drained);
+  EXPECT_EQ(pdf_pages(dir.file("from-fifo.pdf")), 1);
+  EXPECT_TRUE(std::filesystem::is_fifo(dir.file("fifo")));
+
+  // A symlink: its target gets the PDF, the link stays.
+  dir.write("target.pdf", "old");
+  std::filesystem::create_symlink("target.pdf", dir.file("link.pdf"));
+  const Outcome to_link = zanprint({"--pdf", "link.pdf", "job.txt"}, no_server_env());
+  EXPECT_EQ(to_link.exit_code, 0) << to_link.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.pdf")));
+  EXPECT_EQ(pdf_pages(dir.file("target.pdf")), 1);
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"fifo", "from-fifo.pdf", "from-stdout.pdf", "job.txt",
+                                                   "link.pdf", "target.pdf"}));
+}
+
+// A full device: the write error is reported, and the device stays a device. As root, the
+// program runs in a private mount namespace with a /dev of its own, so that a fault could
+// never turn the machine's /dev/full into a file.
+TEST_F(Zanprint, PdfToAFullDeviceFailsAndLeavesTheDevice) {
+  dir.write("job.txt", "$OEM\r\nHallo\r\n");
+  const std::string expected = "zanprint: Kein Platz mehr auf dem Datentr\x84ger f\x81r /dev/full.\r\n";
+  if (geteuid() != 0) {
+    const Outcome r = zanprint({"--pdf", "/dev/full", "job.txt"}, no_server_env());
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, expected);
+  } else {
+    if (run_program({{"/usr/bin/unshare", "-m", "/bin/true"}}).exit_code != 0)
+      GTEST_SKIP() << "no private mount namespace here; the FIFO and symlink cases stand in";
+    const std::string script =
+        "mount --make-rprivate / && mount -t tmpfs tmpfs /dev && mknod -m 666 /dev/full c 1 7 || exit 99\n"
+        "\"$0\" --pdf /dev/full job.txt\n"
+        "echo \"exit=$?\" >&2\n"
+        "stat -c %F /dev/full >&2\n";
+    const Outcome r = run_program(
+        {.argv = {"/usr/bin/unshare", "-m", "/bin/sh", "-c", script, ZANPRINT_PATH}, .cwd = dir.path()});
+    ASSERT_NE(r.exit_code, 99) << r.err;
+    EXPECT_EQ(r.err, expected + "exit=1\ncharacter special file\n");
+  }
+  struct stat st {};
+  ASSERT_EQ(stat("/dev/full", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"job.txt"});
 }
 
 TEST_F(Zanprint, AServerThatFailsIsNamedForItsFaultAndCostsAtMostTheBound) {

@@ -1,5 +1,6 @@
 // zanview on a real pseudo-terminal, read back cell by cell.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
@@ -109,14 +110,29 @@ TEST(Zanview, PagesThroughTheJobAsItPrintsAndLeavesTheTerminalAsFound) {
   EXPECT_TRUE(t.cursor().visible);
 }
 
-TEST(Zanview, MissingFileIsOneGermanLineInUtf8) {
+// On a terminal an error stays until a key, which zanview takes: verlino would draw its
+// menu over the line at once.
+TEST(Zanview, AnErrorIsOneGermanLineInUtf8HeldUntilAKey) {
   test_support::TempFolder dir;
-  pty_test::Options options;
-  options.cwd = dir.path();
-  Terminal t({ZANVIEW_PATH, "M\xc3\xa4rz.txt"}, options);
-  EXPECT_EQ(t.wait_exit(), 1);
-  t.settle();
-  EXPECT_TRUE(t.row_text(1).starts_with("zanview: Datei M\xc3\xa4rz.txt nicht gefunden. ")) << t.dump();
+  ASSERT_EQ(mkfifo(dir.file("text3.tmp").c_str(), 0600), 0);
+  struct Case {
+    const char* file;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"M\xc3\xa4rz.txt", "zanview: Datei M\xc3\xa4rz.txt nicht gefunden."},
+      {"text3.tmp", "zanview: text3.tmp ist keine gew\xc3\xb6hnliche Datei."},  // a FIFO: no hang
+  };
+  for (const Case& c : cases) {
+    pty_test::Options options;
+    options.cwd = dir.path();
+    Terminal t({ZANVIEW_PATH, c.file}, options);
+    ASSERT_TRUE(t.wait_for_text(2, "Weiter mit beliebiger Taste")) << c.file << "\n" << t.dump();
+    EXPECT_TRUE(t.row_text(1).starts_with(c.line + " ")) << t.dump();
+    EXPECT_EQ(t.wait_exit(300ms), -1) << "the line is held";
+    t.send("x");
+    EXPECT_EQ(t.wait_exit(), 1);
+  }
 }
 
 TEST(Zanview, ErrorsAreOneGermanLineAndAnExitCode) {
@@ -130,6 +146,7 @@ TEST(Zanview, ErrorsAreOneGermanLineAndAnExitCode) {
   const Case cases[] = {
       {{}, 2, "zanview: Aufruf: zanview DATEI\r\n"},
       {{"fehlt.txt"}, 1, "zanview: Datei fehlt.txt nicht gefunden.\r\n"},
+      {{"/dev/null"}, 1, "zanview: /dev/null ist keine gew\x94hnliche Datei.\r\n"},
       {{"job.txt"}, 1, "zanview: Die Vorschau braucht ein Terminal.\r\n"},
   };
   for (const Case& c : cases) {

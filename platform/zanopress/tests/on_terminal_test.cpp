@@ -1,0 +1,108 @@
+// zanprint on a real pseudo-terminal, on its own and started from verlino's menu: its
+// progress, and its last line held until a key (or, after success, 3 s) so that it is seen
+// before the menu returns.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "tests/pty/pty_terminal.h"
+#include "tests/support/temp_folder.h"
+
+namespace zanopress_test {
+namespace {
+
+using namespace std::chrono_literals;
+using pty_test::Terminal;
+
+constexpr char kPrompt[] = "Weiter mit beliebiger Taste";
+
+// The row of the screen that holds `utf8`, or 0.
+int row_with(const Terminal& t, const std::string& utf8) {
+  for (int row = 1; row <= t.rows(); ++row)
+    if (t.row_text(row).find(utf8) != std::string::npos) return row;
+  return 0;
+}
+
+// Whether the screen holds `utf8`, also where it goes on from one row into the next, as a
+// line longer than a row does.
+bool shows(const Terminal& t, const std::string& utf8) {
+  std::string screen;
+  for (int row = 1; row <= t.rows(); ++row) screen += t.row_text(row);
+  return screen.find(utf8) != std::string::npos;
+}
+
+pty_test::Options no_server(const test_support::TempFolder& dir) {
+  pty_test::Options options;
+  options.cwd = dir.path();
+  options.env = {"CUPS_SERVER=" + dir.file("none.sock"), "HOME=" + dir.path().string(),
+                 "CUPS_SERVERROOT=" + dir.path().string(),
+                 std::string("PATH=") + VERLINO_BIN_DIR + ":/usr/bin:/bin"};
+  options.unset_env = {"LPDEST", "PRINTER", "COMSPEC"};
+  return options;
+}
+
+TEST(ZanprintOnATerminal, ShowsItsProgressAndHoldsItsResult) {
+  test_support::TempFolder dir;
+  std::string job = "$OEM\r\n";
+  for (int i = 1; i <= 3000; ++i) job += "Zeile " + std::to_string(i) + "\r\n";
+  dir.write("text3.tmp", job);
+  Terminal t({ZANPRINT_PATH, "text3.tmp"}, no_server(dir));
+  const std::string result =
+      "Kein Druckserver erreichbar (" + dir.file("none.sock") + "); die Druckausgabe steht in text3.pdf.";
+  ASSERT_TRUE(t.wait_until([&] { return row_with(t, kPrompt) > 0; })) << t.dump();
+  const auto shown = std::chrono::steady_clock::now();
+  // The progress was shown in place, and the result line took its place.
+  EXPECT_NE(t.output().find("\rSeite 1 von 50\x1b[K"), std::string::npos) << t.output().substr(0, 200);
+  // The line is longer than a row (the socket's path is long): it goes on in row 2.
+  EXPECT_TRUE((t.row_text(1) + t.row_text(2)).starts_with(result)) << t.dump();
+  EXPECT_EQ(row_with(t, "Seite "), 0) << t.dump();
+  EXPECT_EQ(row_with(t, kPrompt), 3) << t.dump();
+  // A success line goes by itself after 3 s.
+  EXPECT_EQ(t.wait_exit(10s), 0);
+  EXPECT_GE(std::chrono::steady_clock::now() - shown, 2500ms);
+}
+
+TEST(ZanprintOnATerminal, AFailureStaysUntilAKey) {
+  test_support::TempFolder dir;
+  Terminal t({ZANPRINT_PATH, "fehlt.tmp"}, no_server(dir));
+  ASSERT_TRUE(t.wait_for_text(2, kPrompt)) << t.dump();
+  EXPECT_TRUE(t.row_text(1).starts_with("zanprint: Datei fehlt.tmp nicht gefunden. ")) << t.dump();
+  EXPECT_EQ(t.wait_exit(4s), -1) << "still held after longer than a success line";
+  t.send("q");
+  EXPECT_EQ(t.wait_exit(), 1);
+}
+
+// Enter in verlino's menu with no print server: zanprint's line names the PDF and stays
+// until a key, which zanprint takes (Esc here, which would end verlino); the next print
+// takes the next name and leaves the first PDF as it was.
+TEST(ZanprintOnATerminal, FromTheMenuTheLineNamingThePdfIsSeen) {
+  test_support::TempFolder dir;
+  Terminal t({VERLINO_PATH}, no_server(dir));
+  // The menu waits for a key once its last line is drawn and the cursor stands behind it.
+  const auto menu = [&] {
+    return t.row_text(23).starts_with("        (F2) - Anleitung zu Zanopress ausdrucken") &&
+           t.cursor().row == 23 && t.cursor().column == 68;
+  };
+  ASSERT_TRUE(t.wait_until(menu)) << t.dump();
+
+  std::string first_pdf;
+  for (const std::string pdf : {"text3.pdf", "text3-2.pdf"}) {
+    SCOPED_TRACE(pdf);
+    const std::string line = "die Druckausgabe steht in " + pdf + ".";
+    t.send("\r");
+    ASSERT_TRUE(t.wait_until([&] { return shows(t, line) && shows(t, kPrompt); }, 10s)) << t.dump();
+    // Still there a second later: nothing draws over it.
+    EXPECT_FALSE(t.wait_until([&] { return !shows(t, line); }, 1s)) << t.dump();
+    t.send("\x1b");
+    ASSERT_TRUE(t.wait_until([&] { return menu() && !shows(t, line); })) << t.dump();
+    EXPECT_TRUE(t.running()) << "the Esc went to zanprint, not to verlino";
+    if (first_pdf.empty()) first_pdf = dir.read(pdf);
+  }
+  EXPECT_TRUE(first_pdf.starts_with("%PDF-"));
+  EXPECT_EQ(dir.read("text3.pdf"), first_pdf);
+  EXPECT_TRUE(dir.read("text3-2.pdf").starts_with("%PDF-"));
+}
+
+}  // namespace
+}  // namespace zanopress_test
