@@ -1,9 +1,12 @@
 // zanprint's PDF against the classic text-to-PDF pipeline (enscript -p - | ps2pdf - out.pdf)
 // on the same text, at 10 000, 100 000 and 1 000 000 lines: the time of each (median of
 // runs that alternate between the two), their ratio, and the peak memory of each (the
-// largest process of the pipeline). Goals: zanprint takes at most a quarter of the
-// pipeline's time at every size, and its peak memory stays within a few MB whatever the
-// size of the job.
+// largest process of the pipeline). Then zanview on a pseudo-terminal with the same jobs:
+// the time until page 1 shows, and its peak memory after a jump to the last page. Goals:
+// zanprint takes at most a quarter of the pipeline's time at every size, and the peak
+// memory of either tool stays within a few MB whatever the size of the job.
+#include <poll.h>
+#include <pty.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -70,6 +73,64 @@ Run run(const std::string& command) {
   return {seconds, static_cast<double>(usage.ru_maxrss) / 1024};
 }
 
+// zanview on an 80 x 25 pseudo-terminal: until `text` shows up in its output (answering its
+// cursor and device queries as a terminal would), then `keys`.
+bool view_until(int master, const std::string& text, std::string& seen) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (seen.find(text) == std::string::npos) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    pollfd fd{master, POLLIN, 0};
+    if (poll(&fd, 1, 1000) <= 0) continue;
+    char buffer[65536];
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    const std::string chunk(buffer, static_cast<std::size_t>(n));
+    if (chunk.find("\x1b[6n") != std::string::npos) (void)!write(master, "\x1b[1;1R", 6);
+    if (chunk.find("\x1b[c") != std::string::npos) (void)!write(master, "\x1b[?1;2c", 8);
+    seen += chunk;
+    if (seen.size() > (1 << 20)) seen.erase(0, seen.size() - (1 << 16));
+  }
+  return true;
+}
+
+Run view(const std::string& job, int pages) {
+  int master = -1;
+  winsize size{25, 80, 0, 0};
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  if (pid == 0) {
+    setenv("TERM", "xterm-256color", 1);
+    execl(ZANVIEW_PATH, "zanview", job.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string seen;
+  const std::string last = " von " + std::to_string(pages);
+  bool shown = view_until(master, "Seite 1" + last, seen);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  (void)!write(master, "\x1b[F", 3);  // End: the last page, laid out again from where it starts
+  shown = shown && view_until(master, "Seite " + std::to_string(pages) + last, seen);
+  (void)!write(master, "\x1b", 1);
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  close(master);
+  if (!shown || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "zanview did not show the pages of %s (%d)\n", job.c_str(), status);
+    std::exit(2);
+  }
+  return {seconds, static_cast<double>(usage.ru_maxrss) / 1024};
+}
+
+// The pages of a PDF, as pdfinfo counts them.
+int pdf_pages(const std::string& pdf) {
+  const std::string command = "pdfinfo " + pdf + " | awk '/^Pages:/ { print $2 }'";
+  FILE* out = popen(command.c_str(), "r");
+  int pages = 0;
+  if (!out || std::fscanf(out, "%d", &pages) != 1) pages = 0;
+  if (out) pclose(out);
+  return pages;
+}
+
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -88,7 +149,8 @@ int main() {
   std::printf("%9s | %12s %9s | %12s %9s | %7s\n", "lines", "zanprint", "peak", "enscript|ps2pdf", "peak",
               "ratio");
   bool met = true;
-  double low_peak = 1e9, high_peak = 0;
+  double low_peak = 1e9, high_peak = 0, low_view = 1e9, high_view = 0;
+  std::vector<std::string> view_lines;
   for (const Size& size : kSizes) {
     write_job(job, size.lines);
     std::vector<double> our_times, their_times, our_peaks, their_peaks;
@@ -107,11 +169,24 @@ int main() {
     met = met && ratio <= kTimeGoal;
     std::printf("%9d | %10.3f s %6.1f MB | %13.3f s %6.1f MB | %7.3f\n", size.lines, t_ours, peak, t_theirs,
                 *std::max_element(their_peaks.begin(), their_peaks.end()), ratio);
+    std::fflush(stdout);
+
+    const int pages = pdf_pages(dir + "/ours.pdf");
+    const Run v = view(job, pages);
+    low_view = std::min(low_view, v.peak_mb);
+    high_view = std::max(high_view, v.peak_mb);
+    char line[160];
+    std::snprintf(line, sizeof line, "%9d | %6d pages | page 1 after %7.3f s | peak %6.1f MB", size.lines,
+                  pages, v.seconds, v.peak_mb);
+    view_lines.push_back(line);
   }
-  const bool flat = high_peak - low_peak <= kMemoryGoalMb;
+  std::printf("\nzanview on a pseudo-terminal, to the last page and back out:\n");
+  for (const std::string& line : view_lines) std::printf("%s\n", line.c_str());
+  const bool flat = high_peak - low_peak <= kMemoryGoalMb && high_view - low_view <= kMemoryGoalMb;
   std::printf("time ratio goal <= %.2f at every size: %s\n", kTimeGoal, met ? "met" : "missed");
-  std::printf("zanprint's peak memory %.1f-%.1f MB over the sizes (goal: within %.0f MB): %s\n", low_peak,
-              high_peak, kMemoryGoalMb, flat ? "met" : "missed");
+  std::printf(
+      "peak memory over the sizes (goal: within %.0f MB): zanprint %.1f-%.1f MB, zanview %.1f-%.1f MB: %s\n",
+      kMemoryGoalMb, low_peak, high_peak, low_view, high_view, flat ? "met" : "missed");
   std::filesystem::remove_all(dir);
   return met && flat ? 0 : 1;
 }
