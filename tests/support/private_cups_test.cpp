@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <regex>
 
 #include "tests/support/temp_folder.h"
 
@@ -80,6 +80,16 @@ TEST(PrivateCups, PrintsIntoTheQueuesOwnFile) {
   cupsFreeDests(n, dests);
 }
 
+// Whether `name` is a date and time as 2026-12-24_10-30-05 followed by `rest`.
+bool stamped(const std::string& name, const std::string& rest) {
+  const std::string shape = "dddd-dd-dd_dd-dd-dd";
+  if (name.size() != shape.size() + rest.size() || !name.ends_with(rest)) return false;
+  for (std::size_t i = 0; i < shape.size(); ++i)
+    if (shape[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(name[i])) : name[i] != shape[i])
+      return false;
+  return true;
+}
+
 TEST(PrivateCups, FolderPrinterKeepsEveryJob) {
   PrivateCups cups;
   const std::string folder = cups.dir() + "/home/my prints";
@@ -100,11 +110,9 @@ TEST(PrivateCups, FolderPrinterKeepsEveryJob) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
-  const std::regex first_name(R"(\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d_job-1_first\.pdf)"),
-      second_name(R"(\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d_job-2_second\.pdf)");
   ASSERT_EQ(names.size(), 2u);
-  EXPECT_TRUE(std::regex_match(names[0], first_name)) << names[0];
-  EXPECT_TRUE(std::regex_match(names[1], second_name)) << names[1];
+  EXPECT_TRUE(stamped(names[0], "_job-1_first.pdf")) << names[0];
+  EXPECT_TRUE(stamped(names[1], "_job-2_second.pdf")) << names[1];
 }
 
 // A new server numbers its jobs from 1 again: printing into the folder of an earlier one
