@@ -117,7 +117,8 @@ TEST(RunCommand, CtrlCEndsTheChildOnly) {
   Probe p({"run:sh -c \"echo laeuft; exec sleep 30\"", "P:nach"});
   auto& t = p.term();
   ASSERT_TRUE(t.wait_for_text("laeuft")) << t.dump();
-  t.settle(200ms);  // the shell has become sleep: a shell takes Ctrl+C as a job's end
+  // Once the shell has become sleep: a shell takes Ctrl+C as a job's end.
+  ASSERT_TRUE(t.wait_for_program("sleep")) << t.dump();
   t.send("\x03");
   EXPECT_TRUE(t.wait_for_text("nach", 5s)) << t.dump();
   EXPECT_EQ(t.wait_exit(), 0);

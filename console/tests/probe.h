@@ -68,7 +68,8 @@ class Probe {
   void expect_error_end(const std::string& message) {
     EXPECT_TRUE(term_->wait_for_text(message)) << term_->dump();
     EXPECT_TRUE(term_->wait_for_text(kPrompt)) << term_->dump();
-    term_->settle(400ms);  // keys within the prompt's first moment do not answer it
+    // Keys typed in the prompt's first moment do not answer it: the key goes once it waits.
+    EXPECT_TRUE(term_->wait_for_key_wait()) << "the prompt does not wait for a key\n" << term_->dump();
     term_->send("k");
     EXPECT_EQ(finish(), 0) << term_->dump();
   }

@@ -152,7 +152,8 @@ TEST(KeyWait, TheKeyThatEndsTheWaitIsReadByTheShellAfterTheProgram) {
   t.send("x");
   // The program hands the terminal back (the cursor is shown again); then the line is ended.
   EXPECT_TRUE(t.wait_until([&] { return t.cursor().visible; })) << t.dump();
-  t.settle(200ms);
+  // The shell reads its line once the program has ended and left the terminal's modes.
+  EXPECT_TRUE(t.wait_for_key_wait()) << t.dump();
   t.send("\r");
   EXPECT_TRUE(t.wait_for_text("shell got x")) << t.dump();
   EXPECT_EQ(p->finish(), 0);

@@ -24,11 +24,12 @@ const std::string kF12 = "\x1b[24~";
 const std::string kEsc = "\x1b";
 const std::string kBackspace = "\x7f";
 
-// Sends the chunks with a pause between them, so that a lone Esc is taken as the Esc key.
+// Sends the chunks with a pause between them, so that a lone Esc is taken as the Esc key: each
+// chunk is read by the program before the pause starts, so the next never meets it.
 void type(pty_test::Terminal& t, const std::vector<std::string>& chunks) {
   for (std::size_t i = 0; i < chunks.size(); ++i) {
     if (i > 0) std::this_thread::sleep_for(100ms);
-    t.send(chunks[i]);
+    EXPECT_TRUE(t.send_read(chunks[i])) << "the program did not read the keys\n" << t.dump();
   }
 }
 
@@ -324,7 +325,8 @@ TEST(LineInput, PositioningToRow25WhileTheKeyLineIsShownIsError5) {
   t.send("\x14\r");
   EXPECT_TRUE(t.wait_for_text("Unzulässiger Funktionsaufruf in Modul VERLINO  an Adresse ")) << t.dump();
   EXPECT_TRUE(t.wait_for_text("Beliebige Taste zum Fortsetzen drücken")) << t.dump();
-  t.settle(400ms);  // keys typed before the prompt's pause is over do not answer it
+  // Keys typed before the prompt's pause is over do not answer it: the key goes once it waits.
+  EXPECT_TRUE(t.wait_for_key_wait()) << t.dump();
   t.send("k");
   EXPECT_EQ(p.finish(), 0);
 }
@@ -338,8 +340,7 @@ TEST(LineInput, CtrlCAndCtrlBreakEndTheProgramAfterInterrupted) {
     t.send("ab" + key);
     EXPECT_TRUE(t.wait_for_text(1, "before? ab*Unterbrochen*")) << t.dump();
     EXPECT_TRUE(t.wait_for_text("Beliebige Taste zum Fortsetzen drücken")) << t.dump();
-    t.settle(400ms);
-    EXPECT_TRUE(t.running());
+    EXPECT_TRUE(t.wait_for_key_wait()) << t.dump();
     t.send("k");
     EXPECT_EQ(p.finish(), 0);
     EXPECT_TRUE(p.results().empty());
@@ -352,11 +353,11 @@ TEST(LineInput, TheCursorShowsOnlyWhileALineIsReadInTheShapeOfItsMode) {
   Probe p({"p:x", "poll", "read:", "poll", "at=,,1", "poll"});
   auto& t = p.term();
   p.expect_text(1, "x");
-  t.settle(100ms);
+  ASSERT_TRUE(t.wait_for_key_wait()) << t.dump();  // all drawn that goes before the wait
   EXPECT_FALSE(t.cursor().visible);
   t.send("k");
   p.expect_text(1, "x? ");
-  t.settle(100ms);
+  ASSERT_TRUE(t.wait_for_key_wait()) << t.dump();
   EXPECT_TRUE(t.cursor().visible);
   // The shapes as the terminal is told them (DECSCUSR): underline, then the block in
   // insert mode, and the underline again.

@@ -33,8 +33,7 @@ TEST(ErrorReport, OnTheConsoleTheReportIsFollowedByThePromptAndAKey) {
   const std::string row = trimmed(t.row_text(11));
   EXPECT_TRUE(row.size() > 9 && is_address(std::string_view(row).substr(row.size() - 9))) << row;
   p.expect_text(13, kPrompt);
-  t.settle(400ms);
-  EXPECT_TRUE(t.running()) << "the prompt waits for a key";
+  EXPECT_TRUE(t.wait_for_key_wait()) << "the prompt waits for a key\n" << t.dump();
   t.send("k");
   EXPECT_EQ(p.finish(), 0);
   t.settle();
@@ -69,8 +68,7 @@ TEST(ErrorReport, TheReportStartsFromTheHardwareCursor) {
     EXPECT_TRUE(t.wait_for_text(c.report_row, "Datei nicht gefunden in Modul VERLINO  an Adresse "))
         << t.dump();
     p->expect_text(c.report_row + 2, kPrompt);
-    t.settle(400ms);
-    EXPECT_TRUE(t.running()) << "the prompt waits for a key";
+    EXPECT_TRUE(t.wait_for_key_wait()) << "the prompt waits for a key\n" << t.dump();
     t.send("k");
     EXPECT_EQ(p->finish(), 0);
   }
@@ -82,7 +80,8 @@ TEST(ErrorReport, KeysTypedBeforeThePromptDoNotAnswerIt) {
   EXPECT_TRUE(t.wait_for_text(1, "ready"));
   t.send("ab");  // the first ends the wait; both are type-ahead at the prompt
   EXPECT_TRUE(t.wait_for_text(kPrompt)) << t.dump();
-  t.settle(400ms);
+  // Waiting for a key, no key pending: the type-ahead did not answer the prompt.
+  EXPECT_TRUE(t.wait_for_key_wait()) << t.dump();
   EXPECT_TRUE(t.running());
   t.send("k");
   EXPECT_EQ(p.finish(), 0);
@@ -202,14 +201,14 @@ TEST(ProgramEnd, EveryEndLeavesTheModesTheCellsAndTheCursor) {
     auto p = Probe::shell(script);
     auto& t = p->term();
     ASSERT_TRUE(t.wait_for_text(7, "ready")) << t.dump();
+    for (const char key : c.keys) {
+      // Each key once the program waits for one: past the prompt's pause, where there is one.
+      ASSERT_TRUE(t.wait_for_key_wait()) << t.dump();
+      t.send(std::string(1, key));
+    }
     if (c.terminate) {
-      t.settle(100ms);
+      ASSERT_TRUE(t.wait_for_key_wait()) << t.dump();
       t.signal(SIGTERM);
-    } else {
-      for (const char key : c.keys) {
-        t.send(std::string(1, key));
-        t.settle(500ms);  // past the prompt's pause, where there is one
-      }
     }
     p->finish();
     t.settle();

@@ -5,6 +5,8 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -15,7 +17,11 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <sstream>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -224,6 +230,21 @@ struct Terminal::Impl {
     return any;
   }
 
+  // Waits for a state of the program that its output does not show: asked again every
+  // millisecond, while the output is read, so that the program never blocks on a full terminal.
+  bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (!done()) {
+      if (Clock::now() >= deadline || try_reap(WNOHANG)) return false;
+      if (eof)
+        std::this_thread::sleep_for(1ms);
+      else
+        read_once(1ms);
+    }
+    read_available();  // what the program wrote before it came to that state
+    return true;
+  }
+
   bool try_reap(int flags) {
     if (reaped) return true;
     int st = 0;
@@ -310,6 +331,86 @@ Terminal::~Terminal() {
 
 void Terminal::send(std::string_view bytes) {
   impl_->write_all(bytes);
+}
+
+namespace {
+
+// The bytes that a process has read so far through read calls ("rchar" in /proc/PID/io), or
+// -1 when it cannot be told.
+long long bytes_read(int pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  for (std::string name; io >> name;) {
+    long long value = 0;
+    if (!(io >> value)) break;
+    if (name == "rchar:") return value;
+  }
+  return -1;
+}
+
+// Whether the process sleeps in a call that waits for input: a poll or select on at least one
+// descriptor, or a read (from /proc/PID/syscall: the call's number and arguments).
+bool waits_for_input(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  std::string first;
+  if (!(in >> number >> first)) return false;  // "running", or the process is gone
+  const unsigned long arg = std::stoul(first, nullptr, 16);
+  switch (number) {
+#ifdef SYS_poll
+    case SYS_poll: return arg >= 1;  // the count of descriptors is the second argument
+#endif
+#ifdef SYS_select
+    case SYS_select: return arg >= 1;  // the first argument: the highest descriptor + 1
+#endif
+    case SYS_pselect6: return arg >= 1;
+    case SYS_read: return true;
+    default: break;
+  }
+  if (number == SYS_ppoll) {
+    std::string second;
+    return in >> second && std::stoul(second, nullptr, 16) >= 1;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool Terminal::send_read(std::string_view bytes, std::chrono::milliseconds timeout) {
+  const long long before = bytes_read(impl_->pid);
+  send(bytes);
+  if (before < 0) return false;
+  const auto enough = before + static_cast<long long>(bytes.size());
+  return impl_->wait_for([&] { return bytes_read(impl_->pid) >= enough; }, timeout);
+}
+
+bool Terminal::wait_for_key_wait(std::chrono::milliseconds timeout) {
+  return impl_->wait_for([&] { return waits_for_input(impl_->pid); }, timeout);
+}
+
+bool Terminal::wait_for_program(std::string_view name, std::chrono::milliseconds timeout) {
+  struct stat slave {};
+  const char* slave_name = ::ptsname(impl_->master);
+  if (!slave_name || ::stat(slave_name, &slave) != 0) fail("the pseudo-terminal's name");
+  // /proc/PID/stat: "PID (NAME) STATE PPID PGRP SESSION TTY_NR ...".
+  const auto runs_here = [&] {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+      const std::string pid = entry.path().filename();
+      if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+      std::ifstream in(entry.path() / "stat");
+      const std::string stat{std::istreambuf_iterator<char>(in), {}};
+      const auto open = stat.find('('), close = stat.rfind(')');
+      if (open == std::string::npos || close == std::string::npos) continue;
+      std::istringstream rest(stat.substr(close + 1));
+      std::string state;
+      long parent = 0, group = 0, session = 0;
+      unsigned long long tty = 0;
+      rest >> state >> parent >> group >> session >> tty;
+      if (stat.substr(open + 1, close - open - 1) == name && tty == slave.st_rdev && state != "Z")
+        return true;
+    }
+    return false;
+  };
+  return impl_->wait_for(runs_here, timeout);
 }
 
 bool Terminal::wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {

@@ -58,6 +58,16 @@ class Terminal {
 
   // Sends bytes exactly as a terminal would send them for keys.
   void send(std::string_view bytes);
+  // Sends the bytes and waits until the program has read at least as many (its count of bytes
+  // read grows by that much): for keys whose moment of arrival matters, such as a lone Esc
+  // that must not meet the next key in one read.
+  bool send_read(std::string_view bytes, std::chrono::milliseconds timeout = 5s);
+  // Waits until the program sleeps waiting for input: in a poll on a descriptor, or in a read.
+  // For a key that a pause before the wait would throw away.
+  bool wait_for_key_wait(std::chrono::milliseconds timeout = 5s);
+  // Waits until a process of that name (as `ps` shows it) runs on the terminal: for a child
+  // that a shell has become with exec.
+  bool wait_for_program(std::string_view name, std::chrono::milliseconds timeout = 5s);
 
   // Reads the program's output into the screen until `done` holds or `timeout` passes.
   bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s);
