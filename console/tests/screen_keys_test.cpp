@@ -138,6 +138,8 @@ TEST(KeyWait, NoLimitForZeroNegativeAndTooMany) {
     SCOPED_TRACE(seconds);
     Probe p({"p:ready", std::string("wait=") + seconds});
     EXPECT_TRUE(p.term().wait_for_text(1, "ready"));
+    // Asleep until a key comes: a wait that spun would never be seen waiting.
+    EXPECT_TRUE(p.term().wait_for_key_wait()) << p.term().dump();
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(p.term().running());
     p.term().send("x");

@@ -202,9 +202,10 @@ TEST(ProgramEnd, EveryEndLeavesTheModesTheCellsAndTheCursor) {
     auto& t = p->term();
     ASSERT_TRUE(t.wait_for_text(7, "ready")) << t.dump();
     for (const char key : c.keys) {
-      // Each key once the program waits for one: past the prompt's pause, where there is one.
+      // Each key once the program waits for one, past the prompt's pause where there is one;
+      // and taken by it before the next.
       ASSERT_TRUE(t.wait_for_key_wait()) << t.dump();
-      t.send(std::string(1, key));
+      ASSERT_TRUE(t.send_read(std::string(1, key))) << t.dump();
     }
     if (c.terminate) {
       ASSERT_TRUE(t.wait_for_key_wait()) << t.dump();

@@ -33,8 +33,11 @@ std::chrono::milliseconds esc_delay() {
   return std::chrono::milliseconds(ms);
 }
 
+// A wait's limit as poll and epoll_wait take it: a negative limit (no deadline) waits until
+// input comes, as -1 tells them; clamped to 0 it would make the wait spin.
 int poll_timeout(std::chrono::milliseconds limit) {
-  return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(limit.count(), 0, 1'000'000));
+  if (limit.count() < 0) return -1;
+  return static_cast<int>(std::min<std::chrono::milliseconds::rep>(limit.count(), 1'000'000));
 }
 
 // Redirected input: read in blocks, handed out byte by byte.

@@ -131,6 +131,31 @@ TEST(PtyHarness, DelaysCursorRepliesWhileReading) {
   EXPECT_EQ(t.wait_exit(), 0);
 }
 
+// The states that a program's output does not show: waiting for a key, having read what was
+// sent, having become another program.
+TEST(PtyHarness, TellsWhenTheProgramWaitsForInputAndWhatRunsOnTheTerminal) {
+  Terminal t = shell("printf ready; sleep 0.2; head -c 3 >/dev/null; exec sleep 30");
+  ASSERT_TRUE(t.wait_for_text(1, "ready")) << t.dump();
+  // The harness's child, the shell, sleeps and then waits for head; it never reads.
+  EXPECT_FALSE(t.wait_for_key_wait(100ms));
+  ASSERT_TRUE(t.wait_for_program("head")) << t.dump();
+  EXPECT_FALSE(t.wait_for_program("sleep", 0ms)) << "the shell's sleep has ended";
+  t.send("xyz\r");
+  ASSERT_TRUE(t.wait_for_program("sleep")) << "the shell has become sleep";
+  EXPECT_FALSE(t.wait_for_key_wait(100ms)) << "sleep waits for no input";
+}
+
+TEST(PtyHarness, KnowsWhenTheProgramHasReadTheBytesSent) {
+  Terminal t = shell("stty raw -echo; printf ready; exec head -c 4");
+  ASSERT_TRUE(t.wait_for_text(1, "ready")) << t.dump();
+  ASSERT_TRUE(t.wait_for_key_wait()) << "head waits in a read";
+  EXPECT_TRUE(t.send_read("ab"));
+  EXPECT_TRUE(t.wait_for_key_wait()) << "and waits again";
+  EXPECT_TRUE(t.running());
+  EXPECT_TRUE(t.send_read("cd")) << "the bytes that end it";
+  EXPECT_EQ(t.wait_exit(), 0);
+}
+
 TEST(PtyHarness, ReportsExitCodes) {
   struct Case {
     std::vector<std::string> argv;

@@ -235,7 +235,8 @@ struct Terminal::Impl {
   bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;
     while (!done()) {
-      if (Clock::now() >= deadline || try_reap(WNOHANG)) return false;
+      if (Clock::now() >= deadline) return false;
+      if (try_reap(WNOHANG)) return done();  // ended: the state is now as it stays
       if (eof)
         std::this_thread::sleep_for(1ms);
       else
@@ -348,7 +349,8 @@ long long bytes_read(int pid) {
 }
 
 // Whether the process sleeps in a call that waits for input: a poll or select on at least one
-// descriptor, or a read (from /proc/PID/syscall: the call's number and arguments).
+// descriptor, an epoll wait or a read (from /proc/PID/syscall: the call's number and its
+// arguments; "running" while it runs).
 bool waits_for_input(int pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
   long number = -1;
@@ -363,6 +365,10 @@ bool waits_for_input(int pid) {
     case SYS_select: return arg >= 1;  // the first argument: the highest descriptor + 1
 #endif
     case SYS_pselect6: return arg >= 1;
+#ifdef SYS_epoll_wait
+    case SYS_epoll_wait: return true;
+#endif
+    case SYS_epoll_pwait: return true;
     case SYS_read: return true;
     default: break;
   }
@@ -380,7 +386,8 @@ bool Terminal::send_read(std::string_view bytes, std::chrono::milliseconds timeo
   send(bytes);
   if (before < 0) return false;
   const auto enough = before + static_cast<long long>(bytes.size());
-  return impl_->wait_for([&] { return bytes_read(impl_->pid) >= enough; }, timeout);
+  // A program that ended on the bytes has taken them (an ended process counts no reads).
+  return impl_->wait_for([&] { return impl_->reaped || bytes_read(impl_->pid) >= enough; }, timeout);
 }
 
 bool Terminal::wait_for_key_wait(std::chrono::milliseconds timeout) {

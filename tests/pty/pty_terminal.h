@@ -59,8 +59,8 @@ class Terminal {
   // Sends bytes exactly as a terminal would send them for keys.
   void send(std::string_view bytes);
   // Sends the bytes and waits until the program has read at least as many (its count of bytes
-  // read grows by that much): for keys whose moment of arrival matters, such as a lone Esc
-  // that must not meet the next key in one read.
+  // read grows by that much), or has ended: for keys whose moment of arrival matters, such as
+  // a lone Esc that must not meet the next key in one read.
   bool send_read(std::string_view bytes, std::chrono::milliseconds timeout = 5s);
   // Waits until the program sleeps waiting for input: in a poll on a descriptor, or in a read.
   // For a key that a pause before the wait would throw away.
