@@ -13,22 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every file below a folder with its bytes ("sub/x" for one in a folder); a pipe or a link
-// shows as "(pipe)" or "-> target".
-std::map<std::string, std::string> files_in(const fs::path& dir) {
-  std::map<std::string, std::string> out;
-  for (const auto& e : fs::recursive_directory_iterator(dir)) {
-    const std::string name = e.path().lexically_relative(dir).string();
-    if (e.is_symlink())
-      out[name] = "-> " + fs::read_symlink(e.path()).filename().string();
-    else if (e.is_fifo())
-      out[name] = "(pipe)";
-    else if (e.is_regular_file())
-      out[name] = read_file(e.path());
-  }
-  return out;
-}
-
 struct Case {
   const char* command;
   int exit_code;

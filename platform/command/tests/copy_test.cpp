@@ -22,15 +22,6 @@ void make_fixture(const fs::path& dir) {
   fs::create_directory(dir / "sub");
 }
 
-// Every file below a folder with its bytes ("sub/x" for one in a folder).
-std::map<std::string, std::string> files_in(const fs::path& dir) {
-  std::map<std::string, std::string> out;
-  for (const auto& e : fs::recursive_directory_iterator(dir))
-    if (!e.is_directory())
-      out[e.path().lexically_relative(dir).string()] = e.is_regular_file() ? read_file(e.path()) : "";
-  return out;
-}
-
 std::string copied(int n) {
   return "        " + std::to_string(n) + " Datei(en) kopiert\r\n";
 }

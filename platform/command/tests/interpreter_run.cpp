@@ -52,6 +52,20 @@ void set_time(const fs::path& p, const std::string& utc) {
   if (utimensat(AT_FDCWD, p.c_str(), times, 0) != 0) throw std::runtime_error("utimensat");
 }
 
+std::map<std::string, std::string> files_in(const fs::path& dir) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    const std::string name = e.path().lexically_relative(dir).string();
+    if (e.is_symlink())
+      out[name] = "-> " + fs::read_symlink(e.path()).filename().string();
+    else if (e.is_fifo())
+      out[name] = "(pipe)";
+    else if (e.is_regular_file())
+      out[name] = read_file(e.path());
+  }
+  return out;
+}
+
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> out;
   std::size_t at = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ using test_support::write_file;
 
 // Sets a file's or folder's modification time: "YYYY-MM-DD HH:MM" in UTC.
 void set_time(const std::filesystem::path& p, const std::string& utc);
+// Every file below a folder with its bytes ("sub/x" for one in a folder); a pipe shows as
+// "(pipe)" and a symbolic link as "-> " and the last name of its target.
+std::map<std::string, std::string> files_in(const std::filesystem::path& dir);
 // Splits at CR LF.
 std::vector<std::string> lines_of(const std::string& text);
 
