@@ -53,17 +53,30 @@ constexpr Help kDel{kStored<"Löscht eine oder mehrere Dateien.">.view(),
                             "           erlaubt). Vor dem Löschen aller Dateien wird nachgefragt.\r\n">.view()};
 constexpr Help kDir{
     kStored<"Listet die Dateien und Unterverzeichnisse eines Verzeichnisses auf.">.view(),
-    kStored<"DIR [Laufwerk:][Pfad][Dateiname] [/O[[:]Sortierfolge]]\r\n"
+    kStored<"DIR [Laufwerk:][Pfad][Dateiname] [/P] [/W] [/A[[:]Attribute]]\r\n"
+            "    [/O[[:]Sortierfolge]] [/S] [/B] [/L] [/-C]\r\n"
             "\r\n"
             "  [Laufwerk:][Pfad][Dateiname]\r\n"
             "           Das Verzeichnis oder die Dateien, die aufgelistet werden (* und ?\r\n"
             "           erlaubt).\r\n"
-            "  /O       Sortiert die Einträge.\r\n"
+            "  /P       Hält nach jeder Bildschirmseite an.\r\n"
+            "  /W       Listet breit, mehrere Namen in einer Zeile.\r\n"
+            "  /A       Listet die Einträge mit diesen Attributen, auch versteckte.\r\n"
+            "  Attribute\r\n"
+            "           D  Verzeichnisse             R  Schreibgeschützte Dateien\r\n"
+            "           H  Versteckte Dateien        A  Zu archivierende Dateien\r\n"
+            "           S  Systemdateien             -  Vorzeichen für \"nicht\"\r\n"
+            "  /O       Sortiert die Einträge; /O allein wie /O:GN.\r\n"
             "  Sortierfolge\r\n"
-            "           N  Nach Name (alphabetisch)      S  Nach Größe (kleinste zuerst)\r\n"
-            "           E  Nach Erweiterung              D  Nach Datum und Zeit (älteste zuerst)\r\n"
-            "           G  Verzeichnisse zuerst          -  Vorzeichen für umgekehrte Folge\r\n"
-            "           /O allein sortiert wie /O:GN.\r\n">.view()};
+            "           N  Nach Name (alphabetisch)  S  Nach Größe (kleinste zuerst)\r\n"
+            "           E  Nach Erweiterung          D  Nach Datum und Zeit (älteste zuerst)\r\n"
+            "           G  Verzeichnisse zuerst      -  Vorzeichen für umgekehrte Folge\r\n"
+            "  /S       Listet auch die Dateien in allen Unterverzeichnissen.\r\n"
+            "  /B       Nur die Namen, ohne Kopf und Zusammenfassung.\r\n"
+            "  /L       Namen in Kleinbuchstaben.\r\n"
+            "  /-C      Größen ohne Tausenderpunkte.\r\n"
+            "\r\n"
+            "Ein Schalter mit - davor schaltet ihn aus, etwa /-W.\r\n">.view()};
 constexpr Help kEcho{kStored<"Zeigt Meldungen an oder schaltet die Befehlsanzeige ein oder aus.">.view(),
                      kStored<"ECHO [ON | OFF]\r\n"
                              "ECHO [Meldung]\r\n"

@@ -42,7 +42,7 @@ inline constexpr std::string_view kDeleteAll =
     kStored<"Alle Dateien in diesem Verzeichnis werden gelöscht!">.view();
 inline constexpr std::string_view kAreYouSure = kStored<"Sind Sie sicher (J/N)?">.view();
 inline constexpr std::string_view kHelpList =
-    kStored<"Weitere Informationen zu einem Befehl erhalten Sie mit HELP Befehl oder Befehl /?.">.view();
+    kStored<"Weitere Informationen zu einem Befehl mit HELP Befehl oder Befehl /?.">.view();
 inline constexpr std::string_view kNoHelp = kStored<"Keine Hilfe zu diesem Befehl">.view();
 inline constexpr std::string_view kVersion = kStored<"Befehlsinterpreter Version 1.0">.view();
 inline constexpr std::string_view kNoMemory = kStored<"Nicht genügend Speicher">.view();

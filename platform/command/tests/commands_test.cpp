@@ -155,7 +155,7 @@ TEST_F(CommandsTest, HelpOnEveryInternalCommand) {
   ASSERT_EQ(list.exit_code, 0) << list.err;
   const std::vector<std::string> lines = lines_of(list.out);
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines[0], "Weitere Informationen zu einem Befehl erhalten Sie mit HELP Befehl oder Befehl /?.");
+  EXPECT_EQ(lines[0], "Weitere Informationen zu einem Befehl mit HELP Befehl oder Befehl /?.");
   std::vector<std::string> names;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     const std::string& line = lines[i];
