@@ -48,13 +48,13 @@ TEST(JobFiles, NamesWithControlCodeGlyphsKeepTheWholeListing) {
   EXPECT_TRUE(holds(lines, "Verzeichnis(se)")) << job;
 }
 
-// Each job file that verlino writes itself, made a link to a file outside the folder, a
-// link to nothing there, or a pipe: verlino refuses it with the access error and its
-// report, and nothing outside the folder changes. text2.tmp and text3.tmp are the
-// interpreter's to write.
+// Each job file made a link to a file outside the folder, a link to nothing there, or a
+// pipe. verlino's own (text1.tmp, replace.tmp, and text2.tmp, which it reads) are refused
+// with the access error and its report; text3.tmp, the interpreter's join, is refused by
+// the interpreter and the menu comes. Nothing waits, and nothing outside the folder changes.
 TEST(JobFiles, ALinkOrAPipeInAJobFilesPlaceIsRefused) {
   enum class Kind { link, dangling_link, pipe };
-  for (const char* job_file : {"text1.tmp", "replace.tmp"})
+  for (const char* job_file : {"text1.tmp", "text2.tmp", "text3.tmp", "replace.tmp"})
     for (const Kind kind : {Kind::link, Kind::dangling_link, Kind::pipe}) {
       SCOPED_TRACE(std::string(job_file) + (kind == Kind::link            ? " a link"
                                             : kind == Kind::dangling_link ? " a link to nothing"
@@ -70,14 +70,18 @@ TEST(JobFiles, ALinkOrAPipeInAJobFilesPlaceIsRefused) {
         }
       });
       auto& terminal = session.terminal();
-      ASSERT_TRUE(terminal.wait_for_text("Pfad-/Datei-Zugriffsfehler", 10s)) << terminal.dump();
-      ASSERT_TRUE(terminal.wait_for_text("Beliebige Taste zum Fortsetzen")) << terminal.dump();
-      int exit_code = -1;
-      for (int tries = 0; tries < 50 && exit_code == -1; ++tries) {
-        terminal.send("x");
-        exit_code = terminal.wait_exit(200ms);
+      if (std::string(job_file) == "text3.tmp") {
+        ASSERT_TRUE(session.menu_waiting()) << terminal.dump();
+      } else {
+        ASSERT_TRUE(terminal.wait_for_text("Pfad-/Datei-Zugriffsfehler", 10s)) << terminal.dump();
+        ASSERT_TRUE(terminal.wait_for_text("Beliebige Taste zum Fortsetzen")) << terminal.dump();
+        int exit_code = -1;
+        for (int tries = 0; tries < 50 && exit_code == -1; ++tries) {
+          terminal.send("x");
+          exit_code = terminal.wait_exit(200ms);
+        }
+        EXPECT_EQ(exit_code, 0);
       }
-      EXPECT_EQ(exit_code, 0);
       EXPECT_EQ(test_support::read_file(elsewhere / "fremd.txt"), "fremd");
       EXPECT_FALSE(std::filesystem::exists(elsewhere / "neu.txt"));
       const auto status = std::filesystem::symlink_status(session.work() / job_file);
