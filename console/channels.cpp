@@ -111,13 +111,12 @@ void write_out(Channel& ch) {
 // Fills the buffer from the file when it is used up; false at the end of the file.
 bool fill(Channel& ch) {
   if (ch.position < ch.count) return true;
-  std::size_t got = 0;
-  if (const dos::Error e = ch.file.read(ch.buffer.get(), kBlock, got); e != dos::Error::none)
-    raise_refusal(e, ch);
+  const dos::Result<std::size_t> got = ch.file.read(ch.buffer.get(), kBlock);
+  if (!got) raise_refusal(got.error(), ch);
   ch.position = 0;
-  ch.count = got;
-  if (got == 0) ch.at_end = true;
-  return got != 0;
+  ch.count = *got;
+  if (*got == 0) ch.at_end = true;
+  return *got != 0;
 }
 
 // The next byte of the data without taking it, or kEnd at the end of the file or at a
@@ -202,9 +201,9 @@ void close_all_at_end() {
 }
 
 void open_input(const dos::Path& path, Channel& ch) {
-  const dos::Error e = dos::open_file(path, dos::Access::read, ch.file, dos::Takes::regular_only);
-  switch (e) {
-    case dos::Error::none: return;
+  dos::Result<dos::File> file = dos::open_file(path, dos::Access::read, dos::Takes::regular_only);
+  switch (const dos::Error e = file.error()) {
+    case dos::Error::none: ch.file = std::move(*file); return;
     case dos::Error::path_not_found: run_error(kPathNotFound);
     case dos::Error::access_denied:
     case dos::Error::sharing_violation:
@@ -216,15 +215,13 @@ void open_input(const dos::Path& path, Channel& ch) {
 }
 
 void open_output(const dos::Path& path, Channel& ch) {
-  dos::Error e = dos::open_file(path, dos::Access::write, ch.file, dos::Takes::regular_only);
-  if (e == dos::Error::none) {
-    ch.cut_due = true;  // the old content stays until the first write-out or the close
-    return;
-  }
-  const bool creating = e == dos::Error::file_not_found;
-  if (creating) e = dos::create_file(path, ch.file, dos::Takes::regular_only);
-  switch (e) {
-    case dos::Error::none: return;
+  dos::Result<dos::File> file = dos::open_file(path, dos::Access::write, dos::Takes::regular_only);
+  // The old content stays until the first write-out or the close.
+  ch.cut_due = bool(file);
+  const bool creating = file.error() == dos::Error::file_not_found;
+  if (creating) file = dos::create_file(path, dos::Takes::regular_only);
+  switch (const dos::Error e = file.error()) {
+    case dos::Error::none: ch.file = std::move(*file); return;
     case dos::Error::path_not_found: run_error(kPathNotFound);
     case dos::Error::too_many_open_files: run_error(kTooManyFiles);
     case dos::Error::disk_full:  // no directory entry can be made

@@ -28,15 +28,15 @@ dos::Path rename_operand(const Text& name) {
 void file_delete(const Text& name) {
   OperationEntry entry{__builtin_return_address(0)};
   const dos::Path pattern = detail::resolved_name(name, kFileNotFound);
-  std::vector<dos::Found> found;
-  switch (const dos::Error e = dos::find_entries(pattern, found)) {
+  const dos::Result<std::vector<dos::Found>> found = dos::find_entries(pattern);
+  switch (const dos::Error e = found.error()) {
     case dos::Error::none: break;
     case dos::Error::file_not_found:
     case dos::Error::path_not_found: run_error(kFileNotFound);
     default: run_error(detail::refusal_error(e, false));
   }
   bool matched = false;
-  for (const dos::Found& candidate : found) {
+  for (const dos::Found& candidate : *found) {
     if (!candidate.normal()) continue;
     matched = true;
     if (detail::channel_holds(candidate.path)) run_error(kAlreadyOpen);

@@ -32,9 +32,8 @@ std::string interpreter() {
   const std::optional<std::string> comspec = dos::environment_value("COMSPEC");
   if (!comspec) return installed::helper_program("command.com");
   if (comspec->empty()) return "";
-  dos::Path path;
-  if (dos::resolve(cp437::from_utf8(*comspec), path) != dos::Error::none) return *comspec;
-  return path.host;
+  const dos::Result<dos::Path> path = dos::resolve(cp437::from_utf8(*comspec));
+  return path ? path->host : *comspec;
 }
 
 }  // namespace
@@ -47,8 +46,7 @@ void run_command(const Text& command, int quoting) {
   const std::string program = interpreter();
 
   detail::screen_step_aside();
-  int exit_code = 0;  // never looked at
-  const dos::Error started = dos::run_program(program, arguments, exit_code);
+  const dos::Error started = dos::run_program(program, arguments).error();  // the exit code is not looked at
   detail::screen_take_back();
 
   if (started == dos::Error::insufficient_memory) run_error(kOutOfMemory);

@@ -1,6 +1,8 @@
 // Internal to the console: how DOS's reports on files become run-time errors.
 #pragma once
 
+#include <utility>
+
 #include "console/detail/error_numbers.h"
 #include "console/run_error.h"
 #include "console/text.h"
@@ -36,9 +38,9 @@ inline ErrorCode refusal_error(dos::Error e, bool device) {
 // a forbidden character 64, and a working directory that no longer exists
 // `missing_directory`.
 inline dos::Path resolved_name(const Text& name, ErrorCode missing_directory) {
-  dos::Path path;
-  switch (dos::resolve(name.bytes(), path)) {
-    case dos::Error::none: return path;
+  dos::Result<dos::Path> path = dos::resolve(name.bytes());
+  switch (path.error()) {
+    case dos::Error::none: return std::move(*path);
     case dos::Error::invalid_drive: run_error(kDeviceUnavailable);
     case dos::Error::path_not_found: run_error(missing_directory);
     default: run_error(kBadFileName);

@@ -64,14 +64,14 @@ TEST_F(FilesTest, ARefusedFileStopsTheDeletionAndEarlierOnesStayDeleted) {
   for (const char* name : {"a.dat", "b.dat", "c.dat", "d.dat", "e.dat"}) folder.write(name);
   std::filesystem::permissions(folder.path() / "c.dat", std::filesystem::perms::owner_read);  // read-only
   // The order in which DOS finds them decides which go before the refusal.
-  dos::Path pattern;
-  ASSERT_EQ(dos::resolve("*.dat", pattern), dos::Error::none);
-  std::vector<dos::Found> order;
-  ASSERT_EQ(dos::find_entries(pattern, order), dos::Error::none);
+  const dos::Result<dos::Path> pattern = dos::resolve("*.dat");
+  ASSERT_TRUE(pattern);
+  const dos::Result<std::vector<dos::Found>> order = dos::find_entries(*pattern);
+  ASSERT_TRUE(order);
 
   EXPECT_EQ(raised([] { file_delete(Text{"*.dat"}); }), 75);
   bool before = true;
-  for (const dos::Found& f : order) {
+  for (const dos::Found& f : *order) {
     const std::string& name = f.entry.host_name;
     SCOPED_TRACE(name);
     if (name == "c.dat") {

@@ -162,15 +162,14 @@ dos::Error append(const Source& source, Mode mode, Output& out) {
   if (source.device == Device::nul) return dos::Error::none;
   if (source.device == Device::con)
     return read_console([&](std::string_view piece) { return out.write(piece); });
-  dos::File file;
-  if (const dos::Error e = dos::open_file(source.found.path, dos::Access::read, file); e != dos::Error::none)
-    return e;
+  dos::Result<dos::File> file = dos::open_file(source.found.path, dos::Access::read);
+  if (!file) return file.error();
   char buffer[65536];
   for (;;) {
-    std::size_t got = 0;
-    if (const dos::Error e = file.read(buffer, sizeof buffer, got); e != dos::Error::none) return e;
-    if (got == 0) return dos::Error::none;
-    std::string_view data{buffer, got};
+    const dos::Result<std::size_t> got = file->read(buffer, sizeof buffer);
+    if (!got) return got.error();
+    if (*got == 0) return dos::Error::none;
+    std::string_view data{buffer, *got};
     const auto z = mode == Mode::ascii ? data.find(kCtrlZ) : std::string_view::npos;
     if (const dos::Error e = out.write(data.substr(0, z)); e != dos::Error::none) return e;
     if (z != std::string_view::npos) return dos::Error::none;
@@ -194,15 +193,22 @@ int write_job(const Job& job, std::optional<Mode> target_mode, bool join) {
   if (to_file && job.append) {
     // The target must take writing as it stands: a read-only file, a link or a device is
     // refused before anything is made.
-    dos::File probe;
-    error = dos::append_file(job.target.path, probe);
-    probe.close();
-    if (error == dos::Error::none) error = dos::create_temporary(job.target.path, out.file(), written);
+    error = dos::append_file(job.target.path).error();
+    if (error == dos::Error::none) {
+      dos::Result<dos::Temporary> temporary = dos::create_temporary(job.target.path);
+      error = temporary.error();
+      if (temporary) {
+        out.file() = std::move(temporary->file);
+        written = std::move(temporary->path);
+      }
+    }
     struct stat st;
     if (error == dos::Error::none && stat(job.target.path.host.c_str(), &st) == 0)
       fchmod(out.file().descriptor(), st.st_mode & 07777);
   } else if (to_file) {
-    error = dos::create_file(job.target.path, out.file(), dos::Takes::regular_only);
+    dos::Result<dos::File> file = dos::create_file(job.target.path, dos::Takes::regular_only);
+    error = file.error();
+    if (file) out.file() = std::move(*file);
   }
   if (error != dos::Error::none) {
     complain(error_message(error));
@@ -254,8 +260,8 @@ int copy_command(const Simple& command) {
       continue;
     }
     std::string name = operand.name;
-    dos::Path named;
-    if (dos::resolve(name, named) == dos::Error::none && is_directory(named.host)) name += "\\*";
+    if (const dos::Result<dos::Path> named = dos::resolve(name); named && is_directory(named->host))
+      name += "\\*";
     wildcards = wildcards || dos::has_wildcards(name);
     std::vector<dos::Found> matches;
     if (const dos::Error e = find_matches(name, true, matches); e != dos::Error::none)
@@ -288,10 +294,11 @@ int copy_command(const Simple& command) {
     split_last(target_name, folder, pattern);
     if (!dos::has_wildcards(pattern)) pattern.clear();
     const std::string resolved_name = pattern.empty() ? target_name : folder;
-    if (const dos::Error e = dos::resolve(target_name, target.path); e != dos::Error::none)
-      return refuse(error_message(e));
+    dos::Result<dos::Path> named = dos::resolve(target_name);
+    if (!named) return refuse(error_message(named.error()));
     if (dos::has_wildcards(resolved_name)) return refuse(error_message(dos::Error::invalid_name));
-    dos::resolve(resolved_name, target.path);
+    if (dos::Result<dos::Path> folder_path = dos::resolve(resolved_name)) named = std::move(folder_path);
+    target.path = std::move(*named);
     into_directory = pattern.empty() && is_directory(target.path.host);
     if (!pattern.empty() && !is_directory(target.path.host)) return refuse(message::kPathNotFound);
   }
@@ -306,7 +313,9 @@ int copy_command(const Simple& command) {
       return dos::Error::none;
     }
     if (pattern.empty()) return dos::Error::none;
-    return dos::resolve(folder + dos::map_name(pattern, s.found.entry.name), out.path);
+    dos::Result<dos::Path> mapped = dos::resolve(folder + dos::map_name(pattern, s.found.entry.name));
+    if (mapped) out.path = std::move(*mapped);
+    return mapped.error();
   };
   std::vector<Job> jobs;
   for (const Source& s : sources) {

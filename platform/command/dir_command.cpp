@@ -68,14 +68,16 @@ bool read_request(const Simple& command, Request& out) {
 // matches only an entry of that very name.
 dos::Error locate(const std::string& name, dos::Path& folder, std::string& pattern) {
   pattern = "*";
-  dos::Error error = dos::resolve(name, folder);
-  if (error == dos::Error::none && is_directory(folder.host)) return error;
-  if (error != dos::Error::none && error != dos::Error::invalid_name) return error;
+  dos::Result<dos::Path> whole = dos::resolve(name);
+  if (whole) folder = *whole;
+  if (whole && is_directory(folder.host)) return dos::Error::none;
+  if (!whole && whole.error() != dos::Error::invalid_name) return whole.error();
   std::string folder_name;
   split_last(name, folder_name, pattern);
-  error = dos::resolve(folder_name, folder);
+  const dos::Result<dos::Path> above = dos::resolve(folder_name);
+  if (above) folder = *above;
   if (pattern.empty()) pattern = "*";  // "SUB\" of a missing SUB: nothing matches below
-  return error;
+  return above.error();
 }
 
 std::string lower_case(std::string_view cp437) {
@@ -219,9 +221,8 @@ int dir_command(const Simple& command) {
   ListingOutput out{options.pause};
   const std::string shown_folder = dos::spelled(folder);
   const bool root = folder.dos.size() <= 3;
-  dos::Volume volume;
   const bool exists = is_directory(folder.host);
-  dos::volume_of(exists ? folder.host : "/", volume);
+  const dos::Volume volume = dos::volume_of(exists ? folder.host : "/").value_or({});
   if (!options.bare) append_volume(out.text(), folder.drive, volume.serial);
   Counts totals;
   if (options.subfolders) {

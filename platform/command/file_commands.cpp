@@ -75,19 +75,18 @@ int type_command(const Simple& command) {
     case Device::none: break;
   }
   if (dos::has_wildcards(names[0])) return fail(dos::Error::invalid_name);
-  dos::Path path;
-  if (const dos::Error e = dos::resolve(names[0], path); e != dos::Error::none) return fail(e);
-  dos::File file;
-  if (const dos::Error e = dos::open_file(path, dos::Access::read, file); e != dos::Error::none)
-    return fail(e);
+  const dos::Result<dos::Path> path = dos::resolve(names[0]);
+  if (!path) return fail(path.error());
+  dos::Result<dos::File> file = dos::open_file(*path, dos::Access::read);
+  if (!file) return fail(file.error());
   // A text file ends at its first Ctrl-Z.
   char buffer[65536];
   for (;;) {
-    std::size_t got = 0;
-    if (const dos::Error e = file.read(buffer, sizeof buffer, got); e != dos::Error::none) return fail(e);
-    const std::string_view data{buffer, got};
+    const dos::Result<std::size_t> got = file->read(buffer, sizeof buffer);
+    if (!got) return fail(got.error());
+    const std::string_view data{buffer, *got};
     const auto z = data.find('\x1A');
-    if (got == 0 || !host::write_text(kOutput, data.substr(0, z)) || z != std::string_view::npos) return 0;
+    if (*got == 0 || !host::write_text(kOutput, data.substr(0, z)) || z != std::string_view::npos) return 0;
   }
 }
 
@@ -95,8 +94,8 @@ int del_command(const Simple& command) {
   std::vector<std::string> names;
   if (!names_of(command, names, 1, 1)) return 1;
   std::string name = names[0];
-  dos::Path named;
-  if (dos::resolve(name, named) == dos::Error::none && is_directory(named.host)) name += "\\*.*";
+  if (const dos::Result<dos::Path> named = dos::resolve(name); named && is_directory(named->host))
+    name += "\\*.*";
   std::string folder, last;
   split_last(name, folder, last);
   if (last == "*.*" || last == "*") {
@@ -117,17 +116,17 @@ namespace {
 // exactly as given; a file that already answers to it without regard to case is a
 // duplicate, unless it is this file (a change of case). False after a message.
 bool rename_one(const dos::Path& from, const std::string& folder, const std::string& new_name) {
-  dos::Path existing;
-  if (const dos::Error e = dos::resolve(folder + new_name, existing); e != dos::Error::none) {
-    fail(e);
+  const dos::Result<dos::Path> existing = dos::resolve(folder + new_name);
+  if (!existing) {
+    fail(existing.error());
     return false;
   }
   dos::Path to = from;
   to.host = from.host.substr(0, from.host.rfind('/') + 1) + dos::name_to_host(new_name);
-  to.dos = existing.dos;
+  to.dos = existing->dos;
   struct stat st;
   if (lstat(from.host.c_str(), &st) != 0 ||
-      (lstat(existing.host.c_str(), &st) == 0 && !dos::same_file(from, existing))) {
+      (lstat(existing->host.c_str(), &st) == 0 && !dos::same_file(from, *existing))) {
     complain(message::kDuplicateOrMissing);
     return false;
   }
@@ -162,9 +161,9 @@ int ren_command(const Simple& command) {
     }
     for (const dos::Found& m : matches) renames.emplace_back(m.path, dos::map_name(names[1], m.entry.name));
   } else {
-    dos::Path from;
-    if (const dos::Error e = dos::resolve(names[0], from); e != dos::Error::none) return fail(e);
-    renames.emplace_back(from, dos::map_name(names[1], last));
+    const dos::Result<dos::Path> from = dos::resolve(names[0]);
+    if (!from) return fail(from.error());
+    renames.emplace_back(*from, dos::map_name(names[1], last));
   }
   // Two files that would get one name are refused before any is renamed.
   for (std::size_t i = 0; i < renames.size(); ++i)
@@ -185,8 +184,8 @@ namespace {
 int on_directory(const Simple& command, dos::Error (*operation)(const dos::Path&), std::string_view failure) {
   std::vector<std::string> names;
   if (!names_of(command, names, 1, 1)) return 1;
-  dos::Path path;
-  if (dos::resolve(names[0], path) != dos::Error::none || operation(path) != dos::Error::none) {
+  const dos::Result<dos::Path> path = dos::resolve(names[0]);
+  if (!path || operation(*path) != dos::Error::none) {
     complain(failure);
     return 1;
   }
@@ -209,9 +208,7 @@ int cd_command(const Simple& command) {
   // Without a path, or with a drive alone, CD tells the drive's current directory.
   if (names.empty() || (names[0].size() == 2 && names[0][1] == ':')) {
     const char drive = names.empty() ? dos::current_drive() : dos::upper_case(names[0][0]);
-    dos::Path probe;
-    if (!names.empty() && dos::resolve(names[0], probe) != dos::Error::none)
-      return fail(dos::Error::invalid_drive);
+    if (!names.empty() && !dos::resolve(names[0])) return fail(dos::Error::invalid_drive);
     say(dos::current_directory(drive));
     return 0;
   }

@@ -36,10 +36,9 @@ int run_program(const Simple& command) {
   std::vector<std::string> arguments;
   for (std::size_t i = 1; i < command.words.size(); ++i)
     arguments.push_back(cp437::to_utf8_text(command.words[i].text));
-  int exit_code = 0;
-  const dos::Error e = dos::run_program(host, arguments, exit_code);
-  if (e == dos::Error::none) return exit_code;
-  complain(e == dos::Error::insufficient_memory ? message::kNoMemory : message::kBadCommand);
+  const dos::Result<int> exit_code = dos::run_program(host, arguments);
+  if (exit_code) return *exit_code;
+  complain(exit_code.error() == dos::Error::insufficient_memory ? message::kNoMemory : message::kBadCommand);
   return 1;
 }
 
@@ -52,8 +51,7 @@ int run_simple(const Simple& command, bool& exit_requested) {
     const std::string upper_name = dos::upper_case(name.text);
     // "X:" changes the current drive, of which there is one unless others are mapped.
     if (upper_name.size() == 2 && upper_name[1] == ':' && command.words.size() == 1) {
-      dos::Path probe;
-      if (upper_name[0] != dos::current_drive() || dos::resolve(upper_name, probe) != dos::Error::none) {
+      if (upper_name[0] != dos::current_drive() || !dos::resolve(upper_name)) {
         complain(message::kInvalidDrive);
         return 1;
       }

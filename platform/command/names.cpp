@@ -31,11 +31,11 @@ dos::Path inside(const dos::Path& folder, const dos::Entry& entry) {
 
 dos::Error find_matches(std::string_view name, bool files_only, std::vector<dos::Found>& out) {
   out.clear();
-  dos::Path pattern;
-  if (const dos::Error e = dos::resolve(name, pattern); e != dos::Error::none) return e;
-  std::vector<dos::Found> found;
-  if (const dos::Error e = dos::find_entries(pattern, found); e != dos::Error::none) return e;
-  for (dos::Found& f : found)
+  const dos::Result<dos::Path> pattern = dos::resolve(name);
+  if (!pattern) return pattern.error();
+  dos::Result<std::vector<dos::Found>> found = dos::find_entries(*pattern);
+  if (!found) return found.error();
+  for (dos::Found& f : *found)
     if (!files_only || f.normal()) out.push_back(std::move(f));
   std::sort(out.begin(), out.end(), [](const dos::Found& a, const dos::Found& b) {
     const std::string x = dos::upper_case(a.entry.name), y = dos::upper_case(b.entry.name);
@@ -53,9 +53,8 @@ Simple switches_apart(const Simple& command) {
     if (i > 0 && !word.has_quotes && !word.is_switch()) {
       for (std::size_t at = word.text.find('/'); at != std::string::npos; at = word.text.find('/', at + 1)) {
         const std::string before = word.text.substr(0, at);
-        dos::Path path;
-        if (before.back() == ':' ||
-            (dos::resolve(before, path) == dos::Error::none && is_directory(path.host)))
+        if (before.back() == ':') continue;
+        if (const dos::Result<dos::Path> path = dos::resolve(before); path && is_directory(path->host))
           continue;
         cut = at;
         break;

@@ -31,10 +31,9 @@ std::vector<std::string> candidates(std::string_view name) {
 
 // The candidate in a folder (a DOS name, "" for the current directory), or "".
 std::string look_in(const std::string& folder, const std::vector<std::string>& names) {
-  for (const std::string& name : names) {
-    dos::Path path;
-    if (dos::resolve(folder + name, path) == dos::Error::none && is_program(path.host)) return path.host;
-  }
+  for (const std::string& name : names)
+    if (const dos::Result<dos::Path> path = dos::resolve(folder + name); path && is_program(path->host))
+      return path->host;
   return "";
 }
 
@@ -63,10 +62,8 @@ std::string find_program(std::string_view dos_name) {
     const std::string folder{folders.substr(0, colon)};
     folders = colon == std::string_view::npos ? "" : folders.substr(colon + 1);
     if (folder.empty() || folder.front() != '/') continue;  // only absolute folders: "" is not "."
-    dos::Path probe;
     const std::string dos_folder = host::shown_name(folder) + "/";
-    std::string found = dos::resolve(dos_folder, probe) == dos::Error::none ? look_in(dos_folder, names)
-                                                                            : look_in_host(folder, names);
+    std::string found = dos::resolve(dos_folder) ? look_in(dos_folder, names) : look_in_host(folder, names);
     if (!found.empty()) return found;
   }
   return "";

@@ -46,18 +46,19 @@ int open_target(const Redirection& r) {
   }
   const bool reading = r.kind == Redirection::Kind::read;
   if (device == Device::nul) return open("/dev/null", (reading ? O_RDONLY : O_WRONLY) | O_CLOEXEC);
-  dos::Path path;
-  dos::Error e = dos::resolve(r.target, path);
+  const dos::Result<dos::Path> path = dos::resolve(r.target);
+  dos::Error e = path.error();
   if (e == dos::Error::none && dos::has_wildcards(r.target)) e = dos::Error::invalid_name;
   int fd = -1;
   if (e == dos::Error::none && reading) {
-    fd = open(path.host.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = open(path->host.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) e = dos::from_errno(errno);
   } else if (e == dos::Error::none) {
-    dos::File file;
-    e = r.kind == Redirection::Kind::append ? dos::append_file(path, file)
-                                            : dos::create_file(path, file, dos::Takes::regular_only);
-    if (e == dos::Error::none) fd = fcntl(file.descriptor(), F_DUPFD_CLOEXEC, 10);
+    const dos::Result<dos::File> file = r.kind == Redirection::Kind::append
+                                            ? dos::append_file(*path)
+                                            : dos::create_file(*path, dos::Takes::regular_only);
+    e = file.error();
+    if (file) fd = fcntl(file->descriptor(), F_DUPFD_CLOEXEC, 10);
     if (e == dos::Error::file_not_found) e = dos::Error::path_not_found;
   }
   if (fd < 0) complain(error_message(e == dos::Error::none ? dos::from_errno(errno) : e));

@@ -87,14 +87,10 @@ bool File::is_same_file(const Path& path) const {
   return mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
 }
 
-Error File::read(char* buffer, std::size_t size, std::size_t& got) {
-  got = 0;
+Result<std::size_t> File::read(char* buffer, std::size_t size) {
   for (;;) {
     const ssize_t n = ::read(descriptor_, buffer, size);
-    if (n >= 0) {
-      got = static_cast<std::size_t>(n);
-      return Error::none;
-    }
+    if (n >= 0) return static_cast<std::size_t>(n);
     if (errno == EINTR) continue;
     return errno == EIO ? Error::critical_read_fault : from_errno(errno);
   }
@@ -134,12 +130,11 @@ Error File::truncate(std::uint64_t length) {
   return Error::none;
 }
 
-Error File::seek(std::int64_t offset, Origin origin, std::uint64_t* position) {
+Result<std::uint64_t> File::seek(std::int64_t offset, Origin origin) {
   const int whence = origin == Origin::start ? SEEK_SET : origin == Origin::current ? SEEK_CUR : SEEK_END;
   const off_t at = lseek(descriptor_, static_cast<off_t>(offset), whence);
   if (at < 0) return from_errno(errno);
-  if (position != nullptr) *position = static_cast<std::uint64_t>(at);
-  return Error::none;
+  return static_cast<std::uint64_t>(at);
 }
 
 Error File::close() {
@@ -150,7 +145,7 @@ Error File::close() {
   return Error::none;
 }
 
-Error open_file(const Path& path, Access access, File& out, Takes takes) {
+Result<File> open_file(const Path& path, Access access, Takes takes) {
   const int mode = access == Access::read ? O_RDONLY : access == Access::write ? O_WRONLY : O_RDWR;
   const bool follow = access == Access::read && takes == Takes::anything;
   const int fd = open_host(path, mode | (follow ? 0 : O_NOFOLLOW));
@@ -160,11 +155,10 @@ Error open_file(const Path& path, Access access, File& out, Takes takes) {
   if (fstat(fd, &st) != 0) return from_errno(errno);
   if (const Error e = refusal(st, takes, access != Access::read); e != Error::none) return e;
   file.device_ = device_mode(st.st_mode);
-  out = std::move(file);
-  return Error::none;
+  return file;
 }
 
-Error create_file(const Path& path, File& out, Takes takes) {
+Result<File> create_file(const Path& path, Takes takes) {
   struct stat st;
   const bool existed = lstat(path.host.c_str(), &st) == 0;
   // Cut only once the file is known to be one that may be cut: O_TRUNC would cut a
@@ -176,11 +170,10 @@ Error create_file(const Path& path, File& out, Takes takes) {
   if (const Error e = refusal(st, takes, existed); e != Error::none) return e;
   if (S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) return from_errno(errno);
   file.device_ = device_mode(st.st_mode);
-  out = std::move(file);
-  return Error::none;
+  return file;
 }
 
-Error append_file(const Path& path, File& out) {
+Result<File> append_file(const Path& path) {
   struct stat st;
   const bool existed = lstat(path.host.c_str(), &st) == 0;
   const int fd = open_host(path, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW);
@@ -188,20 +181,18 @@ Error append_file(const Path& path, File& out) {
   File file{fd, false};
   if (fstat(fd, &st) != 0) return from_errno(errno);
   if (const Error e = refusal(st, Takes::regular_only, existed); e != Error::none) return e;
-  out = std::move(file);
-  return Error::none;
+  return file;
 }
 
-Error create_temporary(const Path& path, File& out, Path& temporary) {
-  temporary = path;
+Result<Temporary> create_temporary(const Path& path) {
+  Path temporary = path;
   const std::string directory = detail::parent_directory(path.host);
   temporary.host = (directory == "/" ? "" : directory) + "/.verlino-XXXXXX";
   const int fd = mkostemp(temporary.host.data(), O_CLOEXEC);
   if (fd < 0) return error_for(errno, path);
   const std::string name = last_name(temporary.host, '/');
   temporary.dos = path.dos.substr(0, path.dos.size() - last_name(path.dos, '\\').size()) + upper_case(name);
-  out = File{fd, false};
-  return Error::none;
+  return Temporary{File{fd, false}, std::move(temporary)};
 }
 
 Error replace_file(const Path& from, const Path& to) {
@@ -247,8 +238,8 @@ Error remove_directory(const Path& path) {
   return Error::none;
 }
 
-Error find_entries(const Path& pattern, std::vector<Found>& out) {
-  out.clear();
+Result<std::vector<Found>> find_entries(const Path& pattern) {
+  std::vector<Found> out;
   if (pattern.host == "/") return Error::file_not_found;
   const std::string directory = detail::parent_directory(pattern.host);
   const std::string wanted_host = last_name(pattern.host, '/');
@@ -256,9 +247,9 @@ Error find_entries(const Path& pattern, std::vector<Found>& out) {
   const std::string dos_directory = pattern.dos.substr(0, pattern.dos.size() - wanted_dos.size());
   const bool wildcards = has_wildcards(wanted_dos);
 
-  std::vector<Entry> entries;
-  if (const Error e = list_directory(directory, entries); e != Error::none) return e;
-  for (Entry& entry : entries) {
+  Result<std::vector<Entry>> entries = list_directory(directory);
+  if (!entries) return entries.error();
+  for (Entry& entry : *entries) {
     if (entry.host_name == "." || entry.host_name == "..") continue;
     if (wildcards ? !matches(wanted_dos, entry.name) : entry.host_name != wanted_host) continue;
     Found found;
@@ -274,7 +265,8 @@ Error find_entries(const Path& pattern, std::vector<Found>& out) {
     found.entry = std::move(entry);
     out.push_back(std::move(found));
   }
-  return out.empty() ? Error::file_not_found : Error::none;
+  if (out.empty()) return Error::file_not_found;
+  return out;
 }
 
 }  // namespace dos

@@ -1,6 +1,7 @@
 // Files as a DOS program uses them: open, create, read, write, truncate and close through
 // a handle, delete, rename, make and remove directories, and the entries of a directory
-// that match a name with wildcards. Every operation reports a dos::Error and never throws.
+// that match a name with wildcards. Every operation gives back its dos::Error, or a dos::Result with what it
+// made, and never throws.
 //
 // DOS's read-only attribute is a file that nobody may write (no write bit in its mode):
 // such a file is refused for writing and for deletion, whoever runs the program, as DOS
@@ -17,6 +18,7 @@
 #include "platform/dos/errors.h"
 #include "platform/dos/listing.h"
 #include "platform/dos/path.h"
+#include "platform/dos/result.h"
 
 namespace dos {
 
@@ -48,8 +50,8 @@ class File {
   // Whether `path` names this open file (the same host file, whatever its name).
   bool is_same_file(const Path& path) const;
 
-  // Reads up to `size` bytes; `got` is 0 at the end of the file.
-  Error read(char* buffer, std::size_t size, std::size_t& got);
+  // Reads up to `size` bytes: how many it read, 0 at the end of the file.
+  Result<std::size_t> read(char* buffer, std::size_t size);
   // Writes all the bytes unless the host stops: a full medium is disk_full, as DOS reports
   // a short write.
   Error write(std::string_view bytes);
@@ -63,17 +65,18 @@ class File {
   // Cuts or extends the file to `length` bytes; a device or a directory has no length and
   // ignores it.
   Error truncate(std::uint64_t length);
-  Error seek(std::int64_t offset, Origin origin, std::uint64_t* position = nullptr);
+  // Moves to `offset` from `origin`: the position reached, from the start.
+  Result<std::uint64_t> seek(std::int64_t offset, Origin origin);
   Error close();
 
   // The host's descriptor, to hand the file to a child program as a standard handle.
   int descriptor() const { return descriptor_; }
 
  private:
-  friend Error open_file(const Path&, Access, File&, Takes);
-  friend Error create_file(const Path&, File&, Takes);
-  friend Error append_file(const Path&, File&);
-  friend Error create_temporary(const Path&, File&, Path&);
+  friend Result<File> open_file(const Path&, Access, Takes);
+  friend Result<File> create_file(const Path&, Takes);
+  friend Result<File> append_file(const Path&);
+  friend Result<struct Temporary> create_temporary(const Path&);
   File(int descriptor, bool device) : descriptor_(descriptor), device_(device) {}
 
   int descriptor_ = -1;
@@ -83,16 +86,20 @@ class File {
 // Opens an existing file. Errors: file_not_found, path_not_found, access_denied (also for a
 // directory and for writing a read-only file), too_many_open_files, sharing_violation,
 // and the critical errors of the medium.
-Error open_file(const Path& path, Access access, File& out, Takes takes = Takes::anything);
+Result<File> open_file(const Path& path, Access access, Takes takes = Takes::anything);
 // Creates a file with normal attributes, or cuts an existing one to 0 bytes, and opens it
 // for reading and writing. Errors as open_file; disk_full when no entry can be made.
-Error create_file(const Path& path, File& out, Takes takes = Takes::anything);
+Result<File> create_file(const Path& path, Takes takes = Takes::anything);
 // Opens a regular file for writing at its end, creating it when it is missing; refused as
 // create_file refuses with Takes::regular_only (">>" of the interpreter).
-Error append_file(const Path& path, File& out);
-// Creates a new, empty hidden file beside `path` (in the same directory, so that it can
-// take its place by replace_file) under a name of its own, which `temporary` receives.
-Error create_temporary(const Path& path, File& out, Path& temporary);
+Result<File> append_file(const Path& path);
+// A new, empty hidden file beside `path` (in the same directory, so that it can take its
+// place by replace_file) under a name of its own.
+struct Temporary {
+  File file;
+  Path path;
+};
+Result<Temporary> create_temporary(const Path& path);
 // Puts `from` in the place of `to`, replacing what stands there in one step: a reader sees
 // the old file or the new one, never a part.
 Error replace_file(const Path& from, const Path& to);
@@ -126,6 +133,6 @@ struct Found {
 // (dos::matches, platform/dos/wildcard.h), in the order the host keeps them, "." and ".." left out. A last
 // name without wildcards matches only the entry it resolved to. Errors: path_not_found when the directory is
 // missing, file_not_found when nothing matches, access_denied when the directory cannot be read.
-Error find_entries(const Path& pattern, std::vector<Found>& out);
+Result<std::vector<Found>> find_entries(const Path& pattern);
 
 }  // namespace dos

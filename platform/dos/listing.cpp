@@ -25,12 +25,13 @@ void fill(const struct stat& st, Entry& out) {
 
 }  // namespace
 
-Error examine(const std::string& host_path, Entry& out) {
+Result<Entry> examine(const std::string& host_path) {
   struct stat st;
   if (stat(host_path.c_str(), &st) != 0 && lstat(host_path.c_str(), &st) != 0)
     return path_error_from_errno(errno);
+  Entry out;
   fill(st, out);
-  return Error::none;
+  return out;
 }
 
 Error read_directory(const std::string& host_directory, const std::function<void(const EntryView&)>& take) {
@@ -62,9 +63,9 @@ Error read_directory(const std::string& host_directory, const std::function<void
   return Error::none;
 }
 
-Error list_directory(const std::string& host_directory, std::vector<Entry>& out) {
-  out.clear();
-  return read_directory(host_directory, [&](const EntryView& view) {
+Result<std::vector<Entry>> list_directory(const std::string& host_directory) {
+  std::vector<Entry> out;
+  const Error e = read_directory(host_directory, [&](const EntryView& view) {
     Entry entry;
     entry.host_name = view.host_name;
     entry.name = host::shown_name(entry.host_name);
@@ -74,15 +75,18 @@ Error list_directory(const std::string& host_directory, std::vector<Entry>& out)
     entry.modified_ns = view.modified_ns;
     out.push_back(std::move(entry));
   });
+  if (e != Error::none) return e;
+  return out;
 }
 
-Error volume_of(const std::string& host_path, Volume& out) {
+Result<Volume> volume_of(const std::string& host_path) {
   struct statvfs vfs;
   if (statvfs(host_path.c_str(), &vfs) != 0) return from_errno(errno);
   const auto id = static_cast<std::uint64_t>(vfs.f_fsid);
+  Volume out;
   out.serial = static_cast<std::uint32_t>(id ^ (id >> 32));
   out.free_bytes = static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
-  return Error::none;
+  return out;
 }
 
 }  // namespace dos

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/dos/errors.h"
+#include "platform/dos/result.h"
 
 namespace dos {
 
@@ -47,15 +48,15 @@ Error read_directory(const std::string& host_directory, const std::function<void
 // in the host's order. An entry that cannot be examined (a link to nothing) shows as a
 // file with the link's own data. Errors: path_not_found (missing or not a directory),
 // access_denied.
-Error list_directory(const std::string& host_directory, std::vector<Entry>& out);
+Result<std::vector<Entry>> list_directory(const std::string& host_directory);
 
 // The data of one host file or directory, as list_directory gives it.
-Error examine(const std::string& host_path, Entry& out);
+Result<Entry> examine(const std::string& host_path);
 
 struct Volume {
   std::uint32_t serial = 0;      // from the file system's id
   std::uint64_t free_bytes = 0;  // what an ordinary user may still write
 };
-Error volume_of(const std::string& host_path, Volume& out);
+Result<Volume> volume_of(const std::string& host_path);
 
 }  // namespace dos

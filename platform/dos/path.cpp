@@ -198,7 +198,7 @@ char current_drive() {
   return 'C';
 }
 
-Error resolve(std::string_view name, Path& out) {
+Result<Path> resolve(std::string_view name) {
   char drive = current_drive();
   std::string_view rest = name;
   if (rest.size() >= 2 && rest[1] == ':') {
@@ -249,10 +249,7 @@ Error resolve(std::string_view name, Path& out) {
   }
   if (host.size() >= PATH_MAX) return Error::invalid_name;
 
-  out.drive = drive;
-  out.dos = join_dos(drive, components, true);
-  out.host = host;
-  return Error::none;
+  return Path{drive, join_dos(drive, components, true), std::move(host)};
 }
 
 std::string current_directory(char drive) {
@@ -271,8 +268,9 @@ std::string spelled(const Path& path) {
 
 Error change_directory(std::string_view path) {
   if (path.empty()) return Error::path_not_found;
-  Path target;
-  if (const Error e = resolve(path, target); e != Error::none) return e;
+  const Result<Path> resolved = resolve(path);
+  if (!resolved) return resolved.error();
+  const Path& target = *resolved;
   struct stat st;
   if (stat(target.host.c_str(), &st) != 0) return path_error_from_errno(errno);
   if (!S_ISDIR(st.st_mode)) return Error::path_not_found;

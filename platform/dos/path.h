@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "platform/dos/errors.h"
+#include "platform/dos/result.h"
 
 namespace dos {
 
@@ -33,7 +34,7 @@ struct Path {
 // or a host path longer than the host allows), invalid_drive (a drive that is not mapped),
 // path_not_found (a relative name while the host's working directory no longer exists).
 // A missing file is not an error here. The empty name names the current directory.
-Error resolve(std::string_view name, Path& out);
+Result<Path> resolve(std::string_view name);
 
 // Whether a DOS name holds a wildcard, "*" or "?".
 bool has_wildcards(std::string_view name);

@@ -104,8 +104,7 @@ class SpawnAttributes {
 
 }  // namespace
 
-Error run_program(const std::string& host_path, const std::vector<std::string>& arguments, int& exit_code) {
-  exit_code = 0;
+Result<int> run_program(const std::string& host_path, const std::vector<std::string>& arguments) {
   if (host_path.empty()) return Error::file_not_found;
   std::vector<char*> argv;
   argv.reserve(arguments.size() + 2);
@@ -137,12 +136,10 @@ Error run_program(const std::string& host_path, const std::vector<std::string>& 
   const int started = posix_spawn(&child, host_path.c_str(), nullptr, attributes.get(), argv.data(), environ);
   if (started != 0) return from_errno(started);
   int status = 0;
-  if (!forwarding.wait(child, status)) return Error::none;  // the child is gone; its status is lost
-  if (WIFEXITED(status))
-    exit_code = WEXITSTATUS(status);
-  else if (WIFSIGNALED(status))
-    exit_code = 128 + WTERMSIG(status);
-  return Error::none;
+  if (!forwarding.wait(child, status)) return 0;  // the child is gone; its status is lost
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return 0;
 }
 
 std::optional<std::string> environment_value(std::string_view name) {

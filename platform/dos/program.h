@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/dos/errors.h"
+#include "platform/dos/result.h"
 
 namespace dos {
 
@@ -18,10 +19,10 @@ namespace dos {
 // handling and an empty signal mask. SIGTERM and SIGHUP that come meanwhile are passed on
 // to the child; once it has ended (after 2 s it is killed), this program ends by that
 // signal as it would have without a child, its own handlers (the terminal's restoring)
-// included. `exit_code` gets the child's exit status, or 128 + the signal that ended it.
-// Errors: insufficient_memory (ENOMEM), file_not_found, path_not_found, access_denied,
-// bad_format (ENOEXEC), and the others of from_errno.
-Error run_program(const std::string& host_path, const std::vector<std::string>& arguments, int& exit_code);
+// included. Gives the child's exit status, or 128 + the signal that ended it (0 when its
+// status is lost). Errors: insufficient_memory (ENOMEM), file_not_found, path_not_found,
+// access_denied, bad_format (ENOEXEC), and the others of from_errno.
+Result<int> run_program(const std::string& host_path, const std::vector<std::string>& arguments);
 
 // The value of the first environment string that begins with exactly `name` and "=",
 // compared byte for byte (so "comspec=" does not count for COMSPEC).

@@ -23,9 +23,10 @@ bool exists(const std::string& path) {
 std::optional<std::string> found_as_dos(const std::string& name) {
   bool lossy = false;
   const std::string dos_name = cp437::from_utf8(name, '?', &lossy);
-  dos::Path path;
-  if (lossy || dos::resolve(dos_name, path) != dos::Error::none || !exists(path.host)) return std::nullopt;
-  return path.host;
+  if (lossy) return std::nullopt;
+  const dos::Result<dos::Path> path = dos::resolve(dos_name);
+  if (!path || !exists(path->host)) return std::nullopt;
+  return path->host;
 }
 
 // `host` relative to the working folder again when `name` was relative and it lies below.

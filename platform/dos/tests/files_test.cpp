@@ -18,9 +18,14 @@ namespace {
 using FilesTest = dos_test::DosFolderTest;
 
 Path resolved(const std::string& name) {
-  Path p;
-  EXPECT_EQ(resolve(name, p), Error::none) << name;
-  return p;
+  const Result<Path> p = resolve(name);
+  EXPECT_EQ(p.error(), Error::none) << name;
+  return p.value_or({});
+}
+
+// The entries that find_entries gives for a name, or its error.
+Result<std::vector<Found>> found_for(const std::string& name) {
+  return find_entries(resolved(name));
 }
 
 TEST_F(FilesTest, FindsEntriesWithTheirAttributes) {
@@ -33,8 +38,9 @@ TEST_F(FilesTest, FindsEntriesWithTheirAttributes) {
   std::filesystem::create_symlink(folder.path() / "fehlt", folder.path() / "link.txt");
   folder.write("andere.dat");
 
-  std::vector<Found> found;
-  ASSERT_EQ(find_entries(resolved("*.txt"), found), Error::none);
+  Result<std::vector<Found>> all = found_for("*.txt");
+  ASSERT_TRUE(all);
+  std::vector<Found>& found = *all;
   std::sort(found.begin(), found.end(),
             [](auto& a, auto& b) { return a.entry.host_name < b.entry.host_name; });
   ASSERT_EQ(found.size(), 6u);
@@ -65,12 +71,12 @@ TEST_F(FilesTest, FindsEntriesWithTheirAttributes) {
   EXPECT_GT(found[3].entry.modified, 1'600'000'000);
   EXPECT_EQ(found[3].path.dos, dos_root() + "\\EINS.TXT");
 
-  ASSERT_EQ(find_entries(resolved("EINS.TXT"), found), Error::none);  // without wildcards: the one it names
-  ASSERT_EQ(found.size(), 1u);
-  EXPECT_EQ(found[0].entry.host_name, "eins.txt");
-  EXPECT_EQ(find_entries(resolved("*.xyz"), found), Error::file_not_found);
-  EXPECT_EQ(find_entries(resolved("fehlt\\*.*"), found), Error::path_not_found);
-  EXPECT_TRUE(found.empty());
+  const Result<std::vector<Found>> one = found_for("EINS.TXT");  // without wildcards: the one it names
+  ASSERT_TRUE(one);
+  ASSERT_EQ(one->size(), 1u);
+  EXPECT_EQ((*one)[0].entry.host_name, "eins.txt");
+  EXPECT_EQ(found_for("*.xyz").error(), Error::file_not_found);
+  EXPECT_EQ(found_for("fehlt\\*.*").error(), Error::path_not_found);
 }
 
 TEST_F(FilesTest, ShowsUtf8NamesInCp437) {
@@ -78,37 +84,41 @@ TEST_F(FilesTest, ShowsUtf8NamesInCp437) {
   folder.write(
       "\xe2\x82\xac"
       "uro.txt");  // €uro.txt: the euro has no CP437 code
-  std::vector<Found> found;
-  ASSERT_EQ(find_entries(resolved("*.txt"), found), Error::none);
+  const Result<std::vector<Found>> found = found_for("*.txt");
+  ASSERT_TRUE(found);
   std::vector<std::string> names;
-  for (const Found& f : found) names.push_back(f.entry.name);
+  for (const Found& f : *found) names.push_back(f.entry.name);
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"?uro.txt", "\x84rger.txt"}));
 }
 
 TEST_F(FilesTest, OpensCreatesReadsAndWrites) {
   folder.write("alt.txt", "alter Inhalt");
-  File file;
-  ASSERT_EQ(open_file(resolved("ALT.TXT"), Access::read_write, file), Error::none);
+  Result<File> opened = open_file(resolved("ALT.TXT"), Access::read_write);
+  ASSERT_TRUE(opened);
+  File& file = *opened;
   EXPECT_FALSE(file.is_device());
   EXPECT_TRUE(file.is_same_file(resolved("alt.txt")));
   EXPECT_FALSE(file.is_same_file(resolved("neu.txt")));
   char buffer[64];
-  std::size_t got = 0;
-  ASSERT_EQ(file.read(buffer, sizeof buffer, got), Error::none);
-  EXPECT_EQ(std::string(buffer, got), "alter Inhalt");
-  ASSERT_EQ(file.read(buffer, sizeof buffer, got), Error::none);
-  EXPECT_EQ(got, 0u);
+  Result<std::size_t> got = file.read(buffer, sizeof buffer);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(std::string(buffer, *got), "alter Inhalt");
+  got = file.read(buffer, sizeof buffer);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(*got, 0u);
   ASSERT_EQ(file.truncate(0), Error::none);
-  ASSERT_EQ(file.seek(0, Origin::start), Error::none);
+  const Result<std::uint64_t> position = file.seek(0, Origin::start);
+  ASSERT_TRUE(position);
+  EXPECT_EQ(*position, 0u);
   ASSERT_EQ(file.write("neu"), Error::none);
   EXPECT_EQ(file.close(), Error::none);
   EXPECT_FALSE(file.is_open());
   EXPECT_EQ(folder.read("alt.txt"), "neu");
 
-  ASSERT_EQ(create_file(resolved("alt.txt"), file), Error::none);  // create cuts an existing file
+  ASSERT_TRUE(create_file(resolved("alt.txt")));  // create cuts an existing file
   EXPECT_EQ(folder.read("alt.txt"), "");
-  ASSERT_EQ(create_file(resolved("frisch.txt"), file), Error::none);
+  ASSERT_TRUE(create_file(resolved("frisch.txt")));
   EXPECT_TRUE(std::filesystem::is_regular_file(folder.path() / "frisch.txt"));
 }
 
@@ -132,33 +142,34 @@ TEST_F(FilesTest, ReportsWhyAnOpenFails) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    File file;
-    EXPECT_EQ(open_file(resolved(c.name), c.access, file), c.expected);
-    EXPECT_EQ(file.is_open(), c.expected == Error::none);
+    const Result<File> file = open_file(resolved(c.name), c.access);
+    EXPECT_EQ(file.error(), c.expected);
+    EXPECT_EQ(file && file->is_open(), c.expected == Error::none);
   }
-  File file;
-  EXPECT_EQ(create_file(resolved("fehlt\\neu.txt"), file), Error::path_not_found);
-  EXPECT_EQ(create_file(resolved("nur.txt"), file), Error::access_denied);
-  EXPECT_EQ(create_file(resolved("sub"), file), Error::access_denied);
+  EXPECT_EQ(create_file(resolved("fehlt\\neu.txt")).error(), Error::path_not_found);
+  EXPECT_EQ(create_file(resolved("nur.txt")).error(), Error::access_denied);
+  EXPECT_EQ(create_file(resolved("sub")).error(), Error::access_denied);
 }
 
 TEST_F(FilesTest, AppendsAtTheEndAndMakesAMissingFile) {
   folder.write("da.txt", "alt");
-  File file;
-  ASSERT_EQ(append_file(resolved("da.txt"), file), Error::none);
-  ASSERT_EQ(file.write("+neu"), Error::none);
-  ASSERT_EQ(append_file(resolved("frisch.txt"), file), Error::none);
-  ASSERT_EQ(file.write("eins"), Error::none);
-  file.close();
+  Result<File> file = append_file(resolved("da.txt"));
+  ASSERT_TRUE(file);
+  ASSERT_EQ(file->write("+neu"), Error::none);
+  file = append_file(resolved("frisch.txt"));
+  ASSERT_TRUE(file);
+  ASSERT_EQ(file->write("eins"), Error::none);
+  file->close();
   EXPECT_EQ(folder.read("da.txt"), "alt+neu");
   EXPECT_EQ(folder.read("frisch.txt"), "eins");
 }
 
 TEST_F(FilesTest, ATemporaryFileTakesThePlaceOfAnotherInOneStep) {
   folder.write("sub/ziel.txt", "alt");
-  File file;
-  Path temporary;
-  ASSERT_EQ(create_temporary(resolved("sub\\ziel.txt"), file, temporary), Error::none);
+  Result<Temporary> made = create_temporary(resolved("sub\\ziel.txt"));
+  ASSERT_TRUE(made);
+  File& file = made->file;
+  const Path& temporary = made->path;
   EXPECT_EQ(std::filesystem::path(temporary.host).parent_path(), folder.path() / "sub");
   EXPECT_EQ(std::filesystem::path(temporary.host).filename().string().front(), '.');  // hidden
   ASSERT_EQ(file.write("neu"), Error::none);
@@ -167,15 +178,15 @@ TEST_F(FilesTest, ATemporaryFileTakesThePlaceOfAnotherInOneStep) {
   ASSERT_EQ(replace_file(temporary, resolved("sub\\ziel.txt")), Error::none);
   EXPECT_EQ(folder.read("sub/ziel.txt"), "neu");
   EXPECT_FALSE(std::filesystem::exists(temporary.host));
-  EXPECT_EQ(create_temporary(resolved("fehlt\\ziel.txt"), file, temporary), Error::path_not_found);
+  EXPECT_EQ(create_temporary(resolved("fehlt\\ziel.txt")).error(), Error::path_not_found);
 }
 
 TEST_F(FilesTest, AFullDeviceIsAFullDisk) {
-  File file;
-  ASSERT_EQ(open_file(resolved("C:\\dev\\full"), Access::write, file), Error::none);
-  EXPECT_TRUE(file.is_device());
-  EXPECT_EQ(file.write("abc"), Error::disk_full);
-  EXPECT_EQ(file.truncate(0), Error::none);  // a device has no length to cut
+  Result<File> file = open_file(resolved("C:\\dev\\full"), Access::write);
+  ASSERT_TRUE(file);
+  EXPECT_TRUE(file->is_device());
+  EXPECT_EQ(file->write("abc"), Error::disk_full);
+  EXPECT_EQ(file->truncate(0), Error::none);  // a device has no length to cut
   EXPECT_TRUE(is_device(resolved("c:\\dev\\null")));
   EXPECT_FALSE(is_device(resolved("c:\\dev")));
 }
@@ -231,14 +242,13 @@ TEST_F(FilesTest, WritingNeverFollowsALinkAndRegularOnlyTakesNothingElse) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " op " + std::to_string(static_cast<int>(c.op)) + " takes " +
                  std::to_string(static_cast<int>(c.takes)));
-    File file;
     const Path path = resolved(c.name);
-    const Error e = c.op == Op::create   ? create_file(path, file, c.takes)
-                    : c.op == Op::append ? append_file(path, file)
-                    : c.op == Op::write  ? open_file(path, Access::write, file, c.takes)
-                                         : open_file(path, Access::read, file, c.takes);
-    EXPECT_EQ(e, c.expected);
-    EXPECT_EQ(file.is_open(), c.expected == Error::none);
+    const Result<File> file = c.op == Op::create   ? create_file(path, c.takes)
+                              : c.op == Op::append ? append_file(path)
+                              : c.op == Op::write  ? open_file(path, Access::write, c.takes)
+                                                   : open_file(path, Access::read, c.takes);
+    EXPECT_EQ(file.error(), c.expected);
+    EXPECT_EQ(file && file->is_open(), c.expected == Error::none);
     EXPECT_EQ(folder.read("anders/ziel.txt"), "Ziel");
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "anders/neu.txt"));
   }

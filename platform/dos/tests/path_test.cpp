@@ -65,11 +65,11 @@ TEST_F(PathTest, ResolvesNamesAgainstTheWorkingDirectory) {
   };
   for (const Resolution& c : cases) {
     SCOPED_TRACE(c.name);
-    Path p;
-    ASSERT_EQ(resolve(c.name, p), Error::none);
-    EXPECT_EQ(p.drive, 'C');
-    EXPECT_EQ(p.host, folder.path().string() + c.host);
-    EXPECT_EQ(p.dos, dos_root() + c.dos);
+    Result<Path> p = resolve(c.name);
+    ASSERT_EQ(p.error(), Error::none);
+    EXPECT_EQ(p->drive, 'C');
+    EXPECT_EQ(p->host, folder.path().string() + c.host);
+    EXPECT_EQ(p->dos, dos_root() + c.dos);
   }
 }
 
@@ -90,10 +90,10 @@ TEST_F(PathTest, AbsoluteNamesStartAtTheHostRoot) {
   };
   for (const Resolution& c : cases) {
     SCOPED_TRACE(c.name);
-    Path p;
-    ASSERT_EQ(resolve(c.name, p), Error::none);
-    EXPECT_EQ(p.host, c.host);
-    EXPECT_EQ(p.dos, c.dos);
+    Result<Path> p = resolve(c.name);
+    ASSERT_EQ(p.error(), Error::none);
+    EXPECT_EQ(p->host, c.host);
+    EXPECT_EQ(p->dos, c.dos);
   }
 }
 
@@ -133,8 +133,8 @@ TEST_F(PathTest, RefusesForbiddenCharactersAndUnknownDrives) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Path p;
-    EXPECT_EQ(resolve(c.name, p), c.expected);
+    Result<Path> p = resolve(c.name);
+    EXPECT_EQ(p.error(), c.expected);
   }
 }
 
@@ -146,9 +146,9 @@ TEST_F(PathTest, NameWithCharactersCp437LacksIsNotFoundByCase) {
   folder.write(
       "\xe2\x82\xac"
       "uro");  // "€uro": DOS sees "?uro", which must not match "xuro"
-  Path p;
-  ASSERT_EQ(resolve("XURO", p), Error::none);
-  EXPECT_EQ(p.host, folder.file("XURO"));
+  Result<Path> p = resolve("XURO");
+  ASSERT_EQ(p.error(), Error::none);
+  EXPECT_EQ(p->host, folder.file("XURO"));
 }
 
 TEST_F(PathTest, ADeepWorkingDirectoryKeepsWorking) {
@@ -158,13 +158,13 @@ TEST_F(PathTest, ADeepWorkingDirectoryKeepsWorking) {
   std::filesystem::current_path(deep);
   ASSERT_GT(deep.string().size(), 250u);
 
-  Path p;
-  ASSERT_EQ(resolve("datei.txt", p), Error::none);
-  EXPECT_EQ(p.host, (deep / "datei.txt").string());
-  EXPECT_GT(p.dos.size(), 129u);
+  Result<Path> p = resolve("datei.txt");
+  ASSERT_EQ(p.error(), Error::none);
+  EXPECT_EQ(p->host, (deep / "datei.txt").string());
+  EXPECT_GT(p->dos.size(), 129u);
   EXPECT_EQ(current_directory('C').size(), deep.string().size() + 2);
-  ASSERT_EQ(resolve("..\\..\\x", p), Error::none);
-  EXPECT_EQ(p.host, (deep.parent_path().parent_path() / "x").string());
+  ASSERT_EQ((p = resolve("..\\..\\x")).error(), Error::none);
+  EXPECT_EQ(p->host, (deep.parent_path().parent_path() / "x").string());
 }
 
 TEST_F(PathTest, ChangesTheDirectoryOfDriveC) {
@@ -193,23 +193,23 @@ TEST_F(PathTest, ChangesTheDirectoryOfDriveC) {
 TEST_F(PathTest, AMappedDriveKeepsItsOwnCurrentDirectory) {
   std::filesystem::create_directories(folder.path() / "laufwerk/Sub");
   ASSERT_EQ(setenv("VERLINO_DRIVE_D", folder.file("laufwerk").c_str(), 1), 0);
-  Path p;
-  ASSERT_EQ(resolve("D:datei", p), Error::none);
-  EXPECT_EQ(p.drive, 'D');
-  EXPECT_EQ(p.host, folder.file("laufwerk/datei"));
-  EXPECT_EQ(p.dos, "D:\\DATEI");
+  Result<Path> p = resolve("D:datei");
+  ASSERT_EQ(p.error(), Error::none);
+  EXPECT_EQ(p->drive, 'D');
+  EXPECT_EQ(p->host, folder.file("laufwerk/datei"));
+  EXPECT_EQ(p->dos, "D:\\DATEI");
 
   EXPECT_EQ(change_directory("d:sub"), Error::none);
   EXPECT_EQ(current_directory('D'), "D:\\Sub");
   EXPECT_EQ(std::filesystem::current_path(), folder.path());  // drive C: keeps its directory
-  ASSERT_EQ(resolve("D:x", p), Error::none);
-  EXPECT_EQ(p.host, folder.file("laufwerk/Sub/x"));
-  ASSERT_EQ(resolve("D:..\\..\\y", p), Error::none);  // never above the drive's root
-  EXPECT_EQ(p.host, folder.file("laufwerk/y"));
+  ASSERT_EQ((p = resolve("D:x")).error(), Error::none);
+  EXPECT_EQ(p->host, folder.file("laufwerk/Sub/x"));
+  ASSERT_EQ((p = resolve("D:..\\..\\y")).error(), Error::none);  // never above the drive's root
+  EXPECT_EQ(p->host, folder.file("laufwerk/y"));
   EXPECT_EQ(change_directory("D:\\fehlt"), Error::path_not_found);
 
   ASSERT_EQ(unsetenv("VERLINO_DRIVE_D"), 0);
-  EXPECT_EQ(resolve("D:x", p), Error::invalid_drive);
+  EXPECT_EQ((p = resolve("D:x")).error(), Error::invalid_drive);
 }
 
 TEST_F(PathTest, TwoNamesForOneFileAreTheSame) {
@@ -217,9 +217,9 @@ TEST_F(PathTest, TwoNamesForOneFileAreTheSame) {
   std::filesystem::create_hard_link(folder.path() / "eins", folder.path() / "zwei");
   folder.write("drei");
   auto path = [](const std::string& name) {
-    Path p;
-    EXPECT_EQ(resolve(name, p), Error::none);
-    return p;
+    Result<Path> p = resolve(name);
+    EXPECT_EQ(p.error(), Error::none);
+    return *p;
   };
   EXPECT_TRUE(same_file(path("EINS"), path("eins")));
   EXPECT_TRUE(same_file(path("eins"), path("zwei")));
@@ -235,9 +235,9 @@ TEST_F(PathTest, TwoNamesForOneFileAreTheSame) {
 TEST_F(PathTest, TellsAMissingFileFromAMissingPath) {
   folder.write("sub/da");
   auto missing = [](const std::string& name) {
-    Path p;
-    EXPECT_EQ(resolve(name, p), Error::none);
-    return missing_name(p);
+    Result<Path> p = resolve(name);
+    EXPECT_EQ(p.error(), Error::none);
+    return missing_name(*p);
   };
   EXPECT_EQ(missing("fehlt"), Error::file_not_found);
   EXPECT_EQ(missing("sub\\fehlt"), Error::file_not_found);
