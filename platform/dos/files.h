@@ -1,7 +1,7 @@
 // Files as a DOS program uses them: open, create, read, write, truncate and close through
 // a handle, delete, rename, make and remove directories, and the entries of a directory
-// that match a name with wildcards. Every operation gives back its dos::Error, or a dos::Result with what it
-// made, and never throws.
+// that match a name with wildcards. Every operation gives back its dos::Error, or a
+// dos::Result with what it made, and never throws.
 //
 // DOS's read-only attribute is a file that nobody may write (no write bit in its mode):
 // such a file is refused for writing and for deletion, whoever runs the program, as DOS
