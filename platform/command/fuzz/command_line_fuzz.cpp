@@ -27,8 +27,9 @@ bool splits_name(std::string_view upper_name) {
 }
 
 void check_path(const std::string& name) {
-  dos::Path path;
-  if (dos::resolve(name, path) != dos::Error::none) return;
+  const dos::Result<dos::Path> resolved = dos::resolve(name);
+  if (!resolved) return;
+  const dos::Path& path = *resolved;
   check(path.dos.size() >= 3 && path.dos[0] == path.drive && path.dos.substr(1, 2) == ":\\");
   check(path.dos.find('/') == std::string::npos && path.dos.find("\\\\") == std::string::npos);
   check(path.dos.find("\\.\\") == std::string::npos && !path.dos.ends_with("\\.") &&
