@@ -190,6 +190,23 @@ INSTANTIATE_TEST_SUITE_P(, ZanprintServers,
                                                           Ending::rejecting_printer, Ending::server_killed)),
                          case_name);
 
+// libcups's encryption as the user set it: with "Encryption Required" the job goes over TLS.
+TEST(ZanprintEncryption, TheUsersSettingOfLibcupsHolds) {
+  test_support::TempFolder dir, printed;
+  dir.write("text3.tmp", kJob);
+  Servers servers = set_up(Setup::network_server, printed.path(), 0);
+  test_support::write_file(fs::path(servers.far->dir()) / "client" / "client.conf", "Encryption Required\n");
+  const Outcome r = test_support::run_program({.argv = {ZANPRINT_PATH, "text3.tmp"},
+                                               .cwd = dir.path(),
+                                               .env = servers.env,
+                                               .unset_env = {"CUPS_*", "LPDEST", "PRINTER"}});
+  ASSERT_EQ(r.exit_code, 0) << r.describe();
+  EXPECT_TRUE(r.out.ends_with(" an Drucker ziel gedruckt.\r\n")) << r.out;
+  // The server made itself a certificate for the TLS that it was asked for.
+  EXPECT_TRUE(fs::exists(fs::path(servers.far->dir()) / "ssl")) << servers.far->dir();
+  EXPECT_FALSE(fs::is_empty(fs::path(servers.far->dir()) / "ssl"));
+}
+
 // On a terminal, a wait on the server that lasts says so, and the line goes when it ends.
 TEST(ZanprintWait, AWaitOnTheServerOfMoreThanHalfASecondIsShownUntilItEnds) {
   test_support::TempFolder dir;
