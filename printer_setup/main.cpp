@@ -17,7 +17,7 @@ constexpr std::string_view kUsage =
     "Papiergröße und -zufuhr, Ausrichtung. Die Wahl gilt nur für diesen Lauf. mutari braucht\n"
     "eine grafische Anzeige (DISPLAY); ohne sie meldet es das und endet mit Exit-Code 1.\n"
     "\n"
-    "Einstellungen: DISPLAY, LPDEST, PRINTER, CUPS_SERVER, MUTARI_DEBUG.\n";
+    "Einstellungen: DISPLAY, LPDEST, PRINTER, CUPS_SERVER, ZANOPRESS_TIMEOUT, MUTARI_DEBUG.\n";
 
 }  // namespace
 
