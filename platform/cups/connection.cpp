@@ -213,11 +213,21 @@ Fault Exchange::fault() const {
   if (httpGetStatus(http) != HTTP_STATUS_ERROR) return Fault::none;
   switch (httpError(http)) {
     case ETIMEDOUT: return Fault::no_answer;
-    // libcups read something that is no HTTP answer, or no IPP message in one.
+    // libcups read no HTTP answer, or no IPP message in one: either what answers is no print
+    // server, or the server went away in the middle of its answer. A new connection tells.
     case 0:
-    case EINVAL: return Fault::not_ipp;
+    case EINVAL: return server_takes_connections() ? Fault::not_ipp : Fault::closed;
     default: return Fault::closed;
   }
+}
+
+bool Exchange::server_takes_connections() const {
+  constexpr int kProbeMilliseconds = 500;
+  http_t* probe = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1,
+                               kProbeMilliseconds, nullptr);
+  if (!probe) return false;
+  httpClose(probe);
+  return true;
 }
 
 bool Exchange::expired() const {

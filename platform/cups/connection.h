@@ -87,6 +87,8 @@ class Exchange {
   bool pause(std::chrono::milliseconds pause) const;
 
  private:
+  bool server_takes_connections() const;
+
   Connection& connection_;
   std::chrono::steady_clock::time_point deadline_;
   Fault connect_fault_ = Fault::none;
