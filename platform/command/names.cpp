@@ -53,11 +53,13 @@ Simple switches_apart(const Simple& command) {
     if (i > 0 && !word.has_quotes && !word.is_switch()) {
       for (std::size_t at = word.text.find('/'); at != std::string::npos; at = word.text.find('/', at + 1)) {
         const std::string before = word.text.substr(0, at);
-        if (before.back() == ':') continue;
-        if (const dos::Result<dos::Path> path = dos::resolve(before); path && is_directory(path->host))
-          continue;
-        cut = at;
-        break;
+        const dos::Result<dos::Path> path = dos::resolve(before);
+        struct stat st;
+        const bool a_file = path && stat(path->host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+        if (dos::has_wildcards(before) || a_file) {
+          cut = at;
+          break;
+        }
       }
     }
     if (cut == std::string::npos) {

@@ -33,8 +33,9 @@ dos::Error find_matches(std::string_view name, bool files_only, std::vector<dos:
 
 // The command with every switch that touches a name made a word of its own: "dir *.txt/o"
 // is DIR "*.txt" "/o", "copy a.txt/b b.txt" is COPY "a.txt" "/b" "b.txt". A "/" inside an
-// unquoted word starts a switch unless the text before it names a directory (or a drive),
-// where it separates names as "\" does: "cd sub/unter" stays one name.
+// unquoted word starts a switch where the text before it cannot be a folder: it holds
+// wildcards or names a file. Elsewhere it separates names as "\" does, so that
+// "cd sub/unter" and a path that does not exist ("dir C:/fehlt/x") stay one name.
 Simple switches_apart(const Simple& command);
 
 // Whether a host path is a directory (or a link to one).

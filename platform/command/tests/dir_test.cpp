@@ -177,8 +177,9 @@ TEST_F(DirTest, SortLettersApplyInTheOrderGiven) {
       {"dir *.txt /O:N", {"ab~1.txt", "beta.txt"}},
       {"dir *.txt/o", {"ab~1.txt", "beta.txt"}},  // a switch touching the name
       {"dir ????.*/O:N", {".", "..", "ab~1.txt", "beta.txt", "sub1", "Zdir", "zeta.a"}},  // up to four
-      {"dir gamm??", {"gamma"}},      // "?" at the end: one character or none
-      {"dir b*x.txt", {"beta.txt"}},  // "*" takes the rest of its part
+      {"dir gamm??", {"gamma"}},           // "?" at the end: one character or none
+      {"dir b*x.txt", {"beta.txt"}},       // "*" takes the rest of its part
+      {"dir Zdir/../empty", {".", ".."}},  // "/" after a folder separates names
       {"dir ALPHA.DOC", {"Alpha.doc"}},
       {"dir empty /O", {".", ".."}},
   };
@@ -233,7 +234,7 @@ TEST_F(DirTest, DateOrderTiesWithinTheShownMinuteFallBackToTheName) {
 }
 
 TEST_F(DirTest, MissingPathSaysFileNotFoundOnStandardOutput) {
-  for (const char* name : {"nope", "nope\\*.txt", "*.xyz"}) {
+  for (const char* name : {"nope", "nope\\*.txt", "*.xyz", "nope/x"}) {  // "/" after no folder: a name
     const Result r = run(tree_, std::string{"dir "} + name + " /O:GNE");
     EXPECT_EQ(r.exit_code, 1) << name;
     const std::vector<std::string> got = lines_of(r.out);
