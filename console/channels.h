@@ -1,5 +1,5 @@
 // Numbered file channels (1 to 255) through which text files are written and read line
-// by line, and the file operations of the menu program. Names are CP437 DOS names.
+// by line. Names are CP437 DOS names.
 #pragma once
 
 #include <cstdint>
@@ -19,9 +19,5 @@ void chan_read_line(int channel, Text& variable);
 std::int16_t chan_at_end(int channel);  // kTrue or kFalse
 // Closes the listed channels; an empty list closes every open channel.
 void chan_close(std::initializer_list<int> channels);
-
-void file_delete(const Text& name);  // wildcards allowed
-void file_rename(const Text& old_name, const Text& new_name);
-void file_change_dir(const Text& path);
 
 }  // namespace console

@@ -1,14 +1,12 @@
-// The file operations of the menu program: deleting with wildcards, renaming, and
-// changing the current directory.
-#include "platform/dos/files.h"
+#include "console/files.h"
 
 #include <vector>
 
-#include "console/channels.h"
 #include "console/detail/channel_table.h"
 #include "console/detail/error_numbers.h"
 #include "console/detail/file_errors.h"
 #include "console/run_error.h"
+#include "platform/dos/files.h"
 #include "platform/dos/path.h"
 
 namespace console {

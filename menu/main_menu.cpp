@@ -1,5 +1,5 @@
 // The menu: drawn whole on every pass, one key read, one action; Esc ends the program.
-#include "console/channels.h"
+#include "console/files.h"
 #include "console/keyboard.h"
 #include "console/line_input.h"
 #include "console/program.h"

@@ -1,5 +1,6 @@
 // The escaping of a text file, line by line, through a work file beside it.
 #include "console/channels.h"
+#include "console/files.h"
 #include "console/text.h"
 #include "menu/menu.h"
 

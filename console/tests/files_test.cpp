@@ -1,4 +1,4 @@
-#include "platform/dos/files.h"
+#include "console/files.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,6 +11,7 @@
 
 #include "console/channels.h"
 #include "console/tests/channels_support.h"
+#include "platform/dos/files.h"
 
 namespace console {
 namespace {
