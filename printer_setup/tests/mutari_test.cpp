@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/pty/pty_terminal.h"
+#include "tests/support/fake_print_server.h"
 #include "tests/support/private_cups.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
@@ -221,6 +222,25 @@ TEST_F(Mutari, OnATerminalTheNoDisplayLineStaysUntilAKey) {
   t.send("x");
   EXPECT_EQ(t.wait_exit(), 1) << t.dump();
   EXPECT_EQ(t.row_text(1).find("mutari: Keine"), 0u) << "the line stays\n" << t.dump();
+}
+
+TEST_F(Mutari, OnATerminalAWaitOnTheServerIsShownUntilItEnds) {
+  Xvfb xvfb(1024, 768);
+  const std::string socket = (temp / "fake.sock").string();
+  test_support::FakePrintServer server(socket, test_support::FakePrintServer::Manner::trickle);
+  pty_test::Terminal t({MUTARI_PATH},
+                       {.env = {xvfb.env(), "CUPS_SERVER=" + socket, "HOME=" + temp.path().string(),
+                                "CUPS_SERVERROOT=" + temp.path().string(), "ZANOPRESS_TIMEOUT=2"},
+                        .unset_env = {"LPDEST", "PRINTER"}});
+  ASSERT_TRUE(t.wait_for_text(1, "Warte auf Druckserver ...")) << t.dump();
+  // The server never gives a whole answer: no printers, and the error box says so.
+  const std::string box = xvfb.wait_for_window(kErrorBox);
+  ASSERT_FALSE(box.empty()) << t.dump();
+  EXPECT_TRUE(t.wait_until([&] { return t.row_text(1).find("Warte") == std::string::npos; }))
+      << "the wait line stays\n"
+      << t.dump();
+  xvfb.request_close(box);
+  EXPECT_EQ(t.wait_exit(), 1) << t.dump();
 }
 
 TEST_F(Mutari, WithoutADisplayItSaysSoAndEndsWithOne) {
