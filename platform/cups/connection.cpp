@@ -70,7 +70,8 @@ struct Connection::Watch {
       if (now >= deadline) {
         expired = true;
         // libcups connects anew when a request fails, and may go on waiting on the new
-        // socket: each is shut down too, until the exchange ends.
+        // socket: each is shut down too, until the exchange ends. The socket's number is read
+        // while libcups may be replacing it; either number is this exchange's socket.
         if (http && httpGetFd(http) >= 0) ::shutdown(httpGetFd(http), SHUT_RDWR);
         changed.wait_for(lock, kShutAgain);
         continue;
