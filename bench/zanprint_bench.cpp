@@ -5,8 +5,6 @@
 // the time until page 1 shows, and its peak memory after a jump to the last page. Goals:
 // zanprint takes at most a quarter of the pipeline's time at every size, and the peak
 // memory of either tool stays within a few MB whatever the size of the job.
-#include <poll.h>
-#include <pty.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -20,6 +18,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "tests/pty/pty_terminal.h"
 
 extern char** environ;
 
@@ -73,52 +73,34 @@ Run run(const std::string& command) {
   return {seconds, static_cast<double>(usage.ru_maxrss) / 1024};
 }
 
-// zanview on an 80 x 25 pseudo-terminal: until `text` shows up in its output (answering its
-// cursor and device queries as a terminal would), then `keys`.
-bool view_until(int master, const std::string& text, std::string& seen) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (seen.find(text) == std::string::npos) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    pollfd fd{master, POLLIN, 0};
-    if (poll(&fd, 1, 1000) <= 0) continue;
-    char buffer[65536];
-    const ssize_t n = read(master, buffer, sizeof buffer);
-    if (n <= 0) return false;
-    const std::string chunk(buffer, static_cast<std::size_t>(n));
-    if (chunk.find("\x1b[6n") != std::string::npos) (void)!write(master, "\x1b[1;1R", 6);
-    if (chunk.find("\x1b[c") != std::string::npos) (void)!write(master, "\x1b[?1;2c", 8);
-    seen += chunk;
-    if (seen.size() > (1 << 20)) seen.erase(0, seen.size() - (1 << 16));
-  }
-  return true;
+// The peak resident memory of a running process (VmHWM), in MB.
+double peak_mb_of(int pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("VmHWM:")) return std::atof(line.c_str() + 6) / 1024;
+  return -1;
 }
 
+// zanview on an 80 x 25 pseudo-terminal: the time until page 1 shows, then End to the last
+// page (laid out again from where it starts), and the peak memory after it.
 Run view(const std::string& job, int pages) {
-  int master = -1;
-  winsize size{25, 80, 0, 0};
   const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
-  if (pid == 0) {
-    setenv("TERM", "xterm-256color", 1);
-    execl(ZANVIEW_PATH, "zanview", job.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  std::string seen;
+  pty_test::Terminal t({ZANVIEW_PATH, job});
   const std::string last = " von " + std::to_string(pages);
-  bool shown = view_until(master, "Seite 1" + last, seen);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  (void)!write(master, "\x1b[F", 3);  // End: the last page, laid out again from where it starts
-  shown = shown && view_until(master, "Seite " + std::to_string(pages) + last, seen);
-  (void)!write(master, "\x1b", 1);
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  close(master);
-  if (!shown || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "zanview did not show the pages of %s (%d)\n", job.c_str(), status);
+  if (!t.wait_for_text(25, "Seite 1" + last, std::chrono::minutes(2))) {
+    std::fprintf(stderr, "zanview did not show page 1 of %s:\n%s\n", job.c_str(), t.dump().c_str());
     std::exit(2);
   }
-  return {seconds, static_cast<double>(usage.ru_maxrss) / 1024};
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  t.send("\x1b[F");
+  if (!t.wait_for_text(25, "Seite " + std::to_string(pages) + last, std::chrono::minutes(1))) {
+    std::fprintf(stderr, "zanview did not show the last page of %s:\n%s\n", job.c_str(), t.dump().c_str());
+    std::exit(2);
+  }
+  const double peak = peak_mb_of(t.pid());
+  t.send("\x1b");
+  t.wait_exit();
+  return {seconds, peak};
 }
 
 // The pages of a PDF, as pdfinfo counts them.
