@@ -213,6 +213,9 @@ TEST_F(Zanprint, WithoutAPrinterWritesThePdfBesideTheJob) {
   cups.add_printer("ohne_standard");
   auto unknown_env = cups.env();
   unknown_env.push_back("LPDEST=fehlt");
+  // A queue name that would retitle the terminal's window: its control codes show as "?".
+  auto escaping_env = cups.env();
+  escaping_env.push_back("LPDEST=\x1b]0;PWNED\x07x");
   struct Case {
     const char* what;
     std::vector<std::string> env;
@@ -222,6 +225,7 @@ TEST_F(Zanprint, WithoutAPrinterWritesThePdfBesideTheJob) {
       {"no server", no_server_env(), "Kein Druckserver erreichbar (" + dir.file("none.sock") + ")"},
       {"no default", cups.env(), "Kein Standarddrucker eingerichtet"},
       {"unknown LPDEST", unknown_env, "Den Drucker fehlt gibt es nicht"},
+      {"LPDEST with control codes", escaping_env, "Den Drucker ?]0;PWNED?x gibt es nicht"},
   };
   // Each print takes the next free name; what was printed before stays as it was.
   std::vector<std::string> names = {"text3.tmp"};
