@@ -45,7 +45,9 @@ class ConsoleReading {
   ~ConsoleReading() {
     if (terminal_) tcsetattr(fd_, TCSANOW, &saved_);
     sigaction(SIGINT, &old_interrupt_, nullptr);
-    if (interrupted) raise(SIGINT);  // now with the handling it had before
+    // Ctrl+C ends a /C run as it would have without the reading; at the prompt, whose own
+    // handling only drops the line being typed, it has ended the reading and that is all.
+    if (interrupted && old_interrupt_.sa_handler == SIG_DFL) raise(SIGINT);
   }
   ConsoleReading(const ConsoleReading&) = delete;
   ConsoleReading& operator=(const ConsoleReading&) = delete;

@@ -26,8 +26,8 @@ int console_output();
 // Reads what comes from the console up to a Ctrl-Z or the end of the input and hands it on
 // in pieces; stops when `take` reports an error, and returns it. From a terminal the
 // suspend key is switched off while reading, so that Ctrl-Z (and Enter) ends the input as
-// on DOS; typed lines end in CR LF and typed UTF-8 becomes CP437. Ctrl+C ends the reading
-// and then has its usual effect.
+// on DOS; typed lines end in CR LF and typed UTF-8 becomes CP437. Ctrl+C ends the reading,
+// and a /C run with it.
 dos::Error read_console(const std::function<dos::Error(std::string_view piece)>& take);
 
 }  // namespace command
