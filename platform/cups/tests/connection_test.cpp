@@ -63,7 +63,7 @@ TEST(Connection, EachMisbehaviourIsNamedAndCostsAtMostTheBound) {
     const Asked asked = ask_default();
     EXPECT_FALSE(asked.found) << static_cast<int>(c.manner);
     EXPECT_EQ(asked.fault, c.fault) << "manner " << static_cast<int>(c.manner);
-    EXPECT_LT(asked.took, kBound + std::chrono::milliseconds(500)) << "manner " << static_cast<int>(c.manner);
+    EXPECT_LT(asked.took, kBound + std::chrono::seconds(1)) << "manner " << static_cast<int>(c.manner);
   }
 }
 

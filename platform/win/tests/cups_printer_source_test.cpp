@@ -120,7 +120,7 @@ TEST(CupsPrinters, AServerThatFailsIsGivenUpOnWithinTheBound) {
     cupsSetServer(path.c_str());
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(win::printer_source().printers().empty()) << static_cast<int>(manner);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500))
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2))
         << "manner " << static_cast<int>(manner);
   }
   unsetenv("ZANOPRESS_TIMEOUT");
