@@ -190,6 +190,46 @@ INSTANTIATE_TEST_SUITE_P(, ZanprintServers,
                                                           Ending::rejecting_printer, Ending::server_killed)),
                          case_name);
 
+// Jobs that end otherwise than printed: held by the user's own option, aborted by a printer
+// that fails, cancelled while zanprint follows them.
+TEST(ZanprintEndings, HeldAbortedAndCancelledJobsSaySoWithExitCodeOne) {
+  enum class Way { held, aborted, cancelled };
+  const struct {
+    Way way;
+    std::string err;
+  } cases[] = {
+      {Way::held,
+       "zanprint: Druckauftrag 1 an Drucker ziel ist angehalten; er bleibt in der Warteschlange.\r\n"},
+      {Way::aborted, "zanprint: Druckauftrag 1 an Drucker ziel ist gescheitert ("},
+      {Way::cancelled, "zanprint: Druckauftrag 1 an Drucker ziel wurde abgebrochen.\r\n"},
+  };
+  for (const auto& c : cases) {
+    test_support::TempFolder dir, printed;
+    dir.write("text3.tmp", kJob);
+    Servers servers = set_up(Setup::local_queue, printed.path(), c.way == Way::cancelled ? 3 : 0);
+    PrivateCups& cups = *servers.far;
+    if (c.way == Way::held) {
+      ASSERT_EQ(cups.run({"lpoptions", "-p", "ziel", "-o", "job-hold-until=indefinite"}), 0);
+    }
+    // The folder backend fails when its folder is gone.
+    if (c.way == Way::aborted) fs::remove(printed.path());
+    test_support::RunningProgram running({.argv = {ZANPRINT_PATH, "text3.tmp"},
+                                          .cwd = dir.path().string(),
+                                          .env = servers.env,
+                                          .unset_env = {"CUPS_*", "LPDEST", "PRINTER"}});
+    if (c.way == Way::cancelled) {
+      const auto give_up = Clock::now() + std::chrono::seconds(10);
+      while (!printing(cups, "ziel") && Clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      ASSERT_EQ(cups.run({"cancel", "ziel-1"}), 0);
+    }
+    const Outcome r = running.wait();
+    EXPECT_EQ(r.exit_code, 1) << r.describe();
+    EXPECT_TRUE(r.err.starts_with(c.err)) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
 // libcups's encryption as the user set it: with "Encryption Required" the job goes over TLS.
 TEST(ZanprintEncryption, TheUsersSettingOfLibcupsHolds) {
   test_support::TempFolder dir, printed;
