@@ -302,16 +302,19 @@ TEST(LineInput, CtrlTSwitchesTheFunctionKeyLine) {
   Probe p({"colours=0,7", "read:", "clear", "wait=0"});
   auto& t = p.term();
   p.expect_text(1, "? ");
-  t.send("\x14");
-  p.expect_text(25, "1       2");
-  EXPECT_EQ(t.row_text(25), key_line);
+  // Each look once the program waits for the next key: the screen is then drawn in full.
+  ASSERT_TRUE(t.send_read("\x14")) << t.dump();
+  ASSERT_TRUE(t.wait_for_key_wait()) << t.dump();
+  EXPECT_EQ(t.row_text(25), key_line) << t.dump();
   EXPECT_EQ(t.cell(25, 2).bg, 7);
-  t.send("\x14");
-  EXPECT_TRUE(t.wait_until([&] { return trimmed(t.row_text(25)).empty(); })) << t.dump();
-  t.send("\x14\r");
+  ASSERT_TRUE(t.send_read("\x14")) << t.dump();
+  ASSERT_TRUE(t.wait_for_key_wait()) << t.dump();
+  EXPECT_EQ(trimmed(t.row_text(25)), "") << t.dump();
+  ASSERT_TRUE(t.send_read("\x14\r")) << t.dump();
   // The line stays through a clear, and goes at the end.
-  EXPECT_TRUE(t.wait_until([&] { return trimmed(t.row_text(1)).empty(); })) << t.dump();
-  EXPECT_EQ(t.row_text(25), key_line);
+  ASSERT_TRUE(t.wait_for_key_wait()) << t.dump();
+  EXPECT_EQ(trimmed(t.row_text(1)), "") << t.dump();
+  EXPECT_EQ(t.row_text(25), key_line) << t.dump();
   t.send("k");
   ASSERT_EQ(p.finish(), 0);
   t.settle();
