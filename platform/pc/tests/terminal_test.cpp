@@ -140,7 +140,10 @@ TEST(PcTerminal, StopAndContinueHandTheTerminalBackAndTakeItAgain) {
     ASSERT_TRUE(t.wait_until([&] { return !dir.read("stopped").empty(); })) << t.dump();
     if (stop == SIGTSTP) {
       EXPECT_EQ(dir.read("stopped"), dir.read("before"));
-      EXPECT_NE(t.output().find("\x1b[?25h", before_stop), std::string::npos) << "the cursor is shown";
+      // Written before the program stopped; the shell's file can come before it is read.
+      EXPECT_TRUE(t.wait_until([&] {
+        return t.output().find("\x1b[?25h", before_stop) != std::string::npos;
+      })) << "the cursor is shown";
     }
     // Back from fg: raw mode, and every cell again, the program's first row with them.
     EXPECT_TRUE(t.wait_until([&] { return t.tty_modes() == raw; })) << t.tty_modes() << " / " << raw;
