@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 
 #include "platform/command/tests/interpreter_run.h"
 #include "tests/pty/pty_terminal.h"
@@ -13,58 +14,61 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Waits until the terminal's modes differ from `modes` (or, with `same`, equal them again).
-// No output tells of a change of modes: they are looked at again and again.
-bool wait_for_modes(pty_test::Terminal& terminal, const std::string& modes, bool same) {
-  const auto deadline = std::chrono::steady_clock::now() + 5s;
-  while ((terminal.tty_modes() == modes) != same && std::chrono::steady_clock::now() < deadline)
-    terminal.wait_until([] { return false; }, 10ms);
-  return (terminal.tty_modes() == modes) == same;
-}
+// The interactive interpreter in a folder of its own, at its prompt, with "copy con neu.txt"
+// typed and the console being read.
+class CopyConTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pty_test::Options options;
+    options.cwd = folder_.path().string();
+    terminal_ = std::make_unique<pty_test::Terminal>(std::vector<std::string>{COMMAND_COM}, options);
+    ASSERT_TRUE(terminal_->wait_for_text(1, ">")) << terminal_->dump();
+    modes_ = terminal_->tty_modes();
+    terminal_->send("copy con neu.txt\r");
+    // The suspend key goes off while CON is read: Ctrl-Z would stop the interpreter otherwise.
+    ASSERT_TRUE(modes_are(false)) << terminal_->dump();
+  }
 
-TEST(ConsoleDevice, CopyConTakesTypedLinesUntilCtrlZ) {
-  TempFolder folder;
-  pty_test::Options options;
-  options.cwd = folder.path().string();
-  pty_test::Terminal terminal({COMMAND_COM}, options);
-  ASSERT_TRUE(terminal.wait_for_text(1, ">")) << terminal.dump();
-  const std::string modes = terminal.tty_modes();
-  terminal.send("copy con neu.txt\r");
-  // The suspend key goes off while CON is read: Ctrl-Z would stop the interpreter otherwise.
-  ASSERT_TRUE(wait_for_modes(terminal, modes, false)) << terminal.dump();
-  terminal.send("Zeile eins\r");
-  terminal.send("Größe\r");
-  terminal.send("\x1a\r");
-  ASSERT_TRUE(terminal.wait_for_text("1 Datei(en) kopiert")) << terminal.dump();
-  EXPECT_EQ(read_file(folder / "neu.txt"),
+  // Waits until the terminal's modes are those found at the start (or, with false, differ).
+  // No output tells of a change of modes: they are looked at again and again.
+  bool modes_are(bool as_found) {
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while ((terminal_->tty_modes() == modes_) != as_found && std::chrono::steady_clock::now() < deadline)
+      terminal_->wait_until([] { return false; }, 10ms);
+    return (terminal_->tty_modes() == modes_) == as_found;
+  }
+
+  TempFolder folder_;
+  std::unique_ptr<pty_test::Terminal> terminal_;
+  std::string modes_;
+};
+
+TEST_F(CopyConTest, TakesTypedLinesUntilCtrlZ) {
+  terminal_->send("Zeile eins\r");
+  terminal_->send("Größe\r");
+  terminal_->send("\x1a\r");
+  ASSERT_TRUE(terminal_->wait_for_text("1 Datei(en) kopiert")) << terminal_->dump();
+  EXPECT_EQ(read_file(folder_ / "neu.txt"),
             "Zeile eins\r\nGr\x94\xe1"
             "e\r\n");  // typed UTF-8 as CP437, lines in CR LF
-  EXPECT_EQ(terminal.tty_modes(), modes);
-  terminal.send("exit\r");
-  EXPECT_EQ(terminal.wait_exit(10s), 0) << terminal.dump();
+  EXPECT_EQ(terminal_->tty_modes(), modes_);
+  terminal_->send("exit\r");
+  EXPECT_EQ(terminal_->wait_exit(10s), 0) << terminal_->dump();
 }
 
 // Ctrl+C at the prompt ends the reading of CON, and the prompt takes the next line as it is.
-TEST(ConsoleDevice, CtrlCEndsTheReadingAndTheNextLineRuns) {
-  TempFolder folder;
-  pty_test::Options options;
-  options.cwd = folder.path().string();
-  pty_test::Terminal terminal({COMMAND_COM}, options);
-  ASSERT_TRUE(terminal.wait_for_text(1, ">")) << terminal.dump();
-  const std::string modes = terminal.tty_modes();
-  terminal.send("copy con neu.txt\r");
-  ASSERT_TRUE(wait_for_modes(terminal, modes, false)) << terminal.dump();
-  terminal.send("\x03");
-  ASSERT_TRUE(wait_for_modes(terminal, modes, true)) << terminal.dump();
-  terminal.send("echo weiter\r");
+TEST_F(CopyConTest, CtrlCEndsTheReadingAndTheNextLineRuns) {
+  terminal_->send("\x03");
+  ASSERT_TRUE(modes_are(true)) << terminal_->dump();
+  terminal_->send("echo weiter\r");
   // The echoed output on a row of its own, not just the typed command.
-  ASSERT_TRUE(terminal.wait_until([&] {
+  ASSERT_TRUE(terminal_->wait_until([&] {
     for (int row = 1; row <= 25; ++row)
-      if (terminal.row_text(row).starts_with("weiter")) return true;
+      if (terminal_->row_text(row).starts_with("weiter")) return true;
     return false;
-  })) << terminal.dump();
-  terminal.send("exit\r");
-  EXPECT_EQ(terminal.wait_exit(10s), 0) << terminal.dump();
+  })) << terminal_->dump();
+  terminal_->send("exit\r");
+  EXPECT_EQ(terminal_->wait_exit(10s), 0) << terminal_->dump();
 }
 
 }  // namespace
