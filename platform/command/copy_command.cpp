@@ -214,22 +214,29 @@ int write_job(const Job& job, std::optional<Mode> target_mode, bool join) {
     complain(error_message(error));
     return 1;
   }
-  for (std::size_t i = 0; error == dos::Error::none && i < job.sources.size(); ++i)
+  // Ctrl+C while the console is read breaks the copy off: nothing of it stays.
+  bool broken_off = false;
+  for (std::size_t i = 0; error == dos::Error::none && !broken_off && i < job.sources.size(); ++i) {
     error = append(*job.sources[i], job.sources[i]->mode.value_or(join ? Mode::ascii : Mode::binary), out);
+    broken_off = job.sources[i]->device == Device::con && console_interrupted();
+  }
+  if (broken_off) error = dos::Error::none;
   // A file ends in Ctrl-Z in ASCII mode; a device is no file and gets none.
-  if (error == dos::Error::none && to_file &&
-      target_mode.value_or(join ? Mode::ascii : Mode::binary) == Mode::ascii)
+  const bool going_on = error == dos::Error::none && !broken_off;
+  if (going_on && to_file && target_mode.value_or(join ? Mode::ascii : Mode::binary) == Mode::ascii)
     error = out.write({&kCtrlZ, 1});
-  if (error == dos::Error::none && to_file && !join && job.sources.front()->device == Device::none)
+  if (going_on && error == dos::Error::none && to_file && !join &&
+      job.sources.front()->device == Device::none)
     keep_time_of(job.sources.front()->found.entry, out.file());
-  if (error == dos::Error::none && to_file) error = out.file().close();
-  if (error == dos::Error::none && job.append) error = dos::replace_file(written, job.target.path);
-  if (error != dos::Error::none) {
+  if (going_on && error == dos::Error::none && to_file) error = out.file().close();
+  if (going_on && error == dos::Error::none && job.append)
+    error = dos::replace_file(written, job.target.path);
+  if (error != dos::Error::none || broken_off) {
     if (to_file) {
       out.file().close();
       dos::delete_file(written);
     }
-    complain(error_message(error));
+    if (error != dos::Error::none) complain(error_message(error));
     return 1;
   }
   return 0;

@@ -1,6 +1,7 @@
 #include "platform/command/devices.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -31,20 +32,35 @@ void on_interrupt(int) {
 class ConsoleReading {
  public:
   explicit ConsoleReading(int fd) : fd_(fd), terminal_(tcgetattr(fd, &saved_) == 0) {
-    if (terminal_) {
-      struct termios reading = saved_;
-      reading.c_cc[VSUSP] = _POSIX_VDISABLE;
-      tcsetattr(fd_, TCSANOW, &reading);
-    }
+    // Ctrl+C is taken over first: once the suspend key is off, the user may type it.
     struct sigaction interrupt = {};
     interrupt.sa_handler = on_interrupt;
     sigemptyset(&interrupt.sa_mask);
     interrupted = 0;
     sigaction(SIGINT, &interrupt, &old_interrupt_);
+    // Ctrl+C is held back but while the reading waits, so that it cannot come between a
+    // look at the flag and the wait and be missed.
+    sigset_t hold;
+    sigemptyset(&hold);
+    sigaddset(&hold, SIGINT);
+    sigprocmask(SIG_BLOCK, &hold, &old_mask_);
+    waiting_mask_ = old_mask_;
+    sigdelset(&waiting_mask_, SIGINT);
+    if (terminal_) {
+      struct termios reading = saved_;
+      reading.c_cc[VSUSP] = _POSIX_VDISABLE;
+      tcsetattr(fd_, TCSANOW, &reading);
+      // Ctrl+C throws away the line typed so far: a read after the wait would then wait
+      // with Ctrl+C held back. Reads that do not wait go back to the wait instead.
+      flags_ = fcntl(fd_, F_GETFL);
+      if (flags_ >= 0) fcntl(fd_, F_SETFL, flags_ | O_NONBLOCK);
+    }
   }
   ~ConsoleReading() {
+    if (terminal_ && flags_ >= 0) fcntl(fd_, F_SETFL, flags_);
     if (terminal_) tcsetattr(fd_, TCSANOW, &saved_);
     sigaction(SIGINT, &old_interrupt_, nullptr);
+    sigprocmask(SIG_SETMASK, &old_mask_, nullptr);
     // Ctrl+C ends a /C run as it would have without the reading; at the prompt, whose own
     // handling only drops the line being typed, it has ended the reading and that is all.
     if (interrupted && old_interrupt_.sa_handler == SIG_DFL) raise(SIGINT);
@@ -54,11 +70,23 @@ class ConsoleReading {
 
   bool terminal() const { return terminal_; }
 
+  // Waits until the console has something to read; false when Ctrl+C came first.
+  bool wait() const {
+    struct pollfd ready = {fd_, POLLIN, 0};
+    while (!interrupted) {
+      if (ppoll(&ready, 1, nullptr, &waiting_mask_) > 0 || (errno != EINTR && errno != EAGAIN)) return true;
+    }
+    return false;
+  }
+
  private:
   int fd_;
   struct termios saved_ = {};
   bool terminal_;
   struct sigaction old_interrupt_ = {};
+  sigset_t old_mask_ = {};
+  sigset_t waiting_mask_ = {};
+  int flags_ = -1;
 };
 
 }  // namespace
@@ -87,14 +115,19 @@ int console_output() {
   return console_out;
 }
 
+bool console_interrupted() {
+  return interrupted != 0;
+}
+
 dos::Error read_console(const std::function<dos::Error(std::string_view)>& take) {
   const ConsoleReading reading{console_in};
   char buffer[65536];
   for (;;) {
+    if (!reading.wait()) return dos::Error::none;
     const ssize_t n = ::read(console_in, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR && !interrupted) continue;
-    if (n < 0 && !interrupted) return dos::Error::critical_read_fault;
-    if (n <= 0) return dos::Error::none;
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n < 0) return dos::Error::critical_read_fault;
+    if (n == 0) return dos::Error::none;
     std::string_view piece{buffer, static_cast<std::size_t>(n)};
     const auto z = piece.find(kCtrlZ);
     piece = piece.substr(0, z);

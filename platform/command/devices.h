@@ -29,5 +29,7 @@ int console_output();
 // on DOS; typed lines end in CR LF and typed UTF-8 becomes CP437. Ctrl+C ends the reading,
 // and a /C run with it.
 dos::Error read_console(const std::function<dos::Error(std::string_view piece)>& take);
+// Whether the last reading of the console was ended by Ctrl+C: what it began is dropped.
+bool console_interrupted();
 
 }  // namespace command

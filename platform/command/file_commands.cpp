@@ -70,7 +70,8 @@ int type_command(const Simple& command) {
       const dos::Error e = read_console([](std::string_view piece) {
         return host::write_text(kOutput, piece) ? dos::Error::none : dos::Error::critical_write_fault;
       });
-      return e == dos::Error::none ? 0 : fail(e);
+      if (e != dos::Error::none) return fail(e);
+      return console_interrupted() ? 1 : 0;
     }
     case Device::none: break;
   }

@@ -56,17 +56,26 @@ TEST_F(CopyConTest, TakesTypedLinesUntilCtrlZ) {
   EXPECT_EQ(terminal_->wait_exit(10s), 0) << terminal_->dump();
 }
 
-// Ctrl+C at the prompt ends the reading of CON, and the prompt takes the next line as it is.
-TEST_F(CopyConTest, CtrlCEndsTheReadingAndTheNextLineRuns) {
+// Ctrl+C at the prompt breaks the copy off, nothing of it stays, and the prompt takes the
+// next line as it is.
+TEST_F(CopyConTest, CtrlCBreaksTheCopyOffAndTheNextLineRuns) {
+  terminal_->send("schon getippt\r");
+  ASSERT_TRUE(terminal_->wait_for_text(2, "schon getippt")) << terminal_->dump();
   terminal_->send("\x03");
   ASSERT_TRUE(modes_are(true)) << terminal_->dump();
   terminal_->send("echo weiter\r");
-  // The echoed output on a row of its own, not just the typed command.
+  // ECHO's output, not just the typed command (which the terminal may show before the
+  // prompt when it comes early).
   ASSERT_TRUE(terminal_->wait_until([&] {
-    for (int row = 1; row <= 25; ++row)
-      if (terminal_->row_text(row).starts_with("weiter")) return true;
+    for (int row = 1; row <= 25; ++row) {
+      std::string text = terminal_->row_text(row);
+      text.erase(text.find_last_not_of(' ') + 1);
+      if (text.ends_with("weiter") && !text.ends_with("echo weiter")) return true;
+    }
     return false;
   })) << terminal_->dump();
+  EXPECT_TRUE(terminal_->wait_for_text("        0 Datei(en) kopiert")) << terminal_->dump();
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "neu.txt"));
   terminal_->send("exit\r");
   EXPECT_EQ(terminal_->wait_exit(10s), 0) << terminal_->dump();
 }
