@@ -21,11 +21,11 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRestOfKeyMs = 40;
 
 // The modes to put back, for the signal handler as well.
-struct termios g_saved;
-volatile sig_atomic_t g_raw = 0;
+struct termios saved_modes;
+volatile sig_atomic_t raw_taken = 0;
 
 extern "C" void restore_and_die(int signo) {
-  if (g_raw) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved);
+  if (raw_taken) tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
   signal(signo, SIG_DFL);
   raise(signo);
 }
@@ -34,24 +34,24 @@ extern "C" void restore_and_die(int signo) {
 class KeyMode {
  public:
   KeyMode() {
-    if (tcgetattr(STDIN_FILENO, &g_saved) != 0) return;
+    if (tcgetattr(STDIN_FILENO, &saved_modes) != 0) return;
     struct sigaction action {};
     action.sa_handler = restore_and_die;
     sigemptyset(&action.sa_mask);
     for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &action, &old_[i]);
-    struct termios raw = g_saved;
+    struct termios raw = saved_modes;
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
     raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     // TCSANOW: a flush would drop a key typed while the line came up.
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) g_raw = 1;
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) raw_taken = 1;
     taken_ = true;
   }
   ~KeyMode() {
     if (!taken_) return;
-    if (g_raw) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved);
-    g_raw = 0;
+    if (raw_taken) tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
+    raw_taken = 0;
     for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &old_[i], nullptr);
   }
   KeyMode(const KeyMode&) = delete;

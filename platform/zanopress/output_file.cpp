@@ -24,12 +24,12 @@ constexpr int kMaxBesideNames = 9999;
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // The temporary file in the making, for the signal handler to remove.
-char g_temporary[PATH_MAX];
-std::atomic<bool> g_pending{false};
-struct sigaction g_saved[std::size(kSignals)];
+char temporary_name[PATH_MAX];
+std::atomic<bool> temporary_pending{false};
+struct sigaction saved_actions[std::size(kSignals)];
 
 extern "C" void remove_temporary_and_die(int signo) {
-  if (g_pending.load()) unlink(g_temporary);
+  if (temporary_pending.load()) unlink(temporary_name);
   signal(signo, SIG_DFL);
   raise(signo);
 }
@@ -38,14 +38,14 @@ void guard_temporary() {
   struct sigaction action {};
   action.sa_handler = remove_temporary_and_die;
   sigemptyset(&action.sa_mask);
-  for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &action, &g_saved[i]);
-  g_pending = true;
+  for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &action, &saved_actions[i]);
+  temporary_pending = true;
 }
 
 void release_temporary(bool remove) {
-  if (!g_pending.exchange(false)) return;
-  if (remove) unlink(g_temporary);
-  for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &g_saved[i], nullptr);
+  if (!temporary_pending.exchange(false)) return;
+  if (remove) unlink(temporary_name);
+  for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &saved_actions[i], nullptr);
 }
 
 std::string failure(const std::string& shown, int error) {
@@ -84,14 +84,14 @@ PdfFile::~PdfFile() {
 
 bool PdfFile::create_temporary(const std::string& dir, int& error) {
   const std::string pattern = dir + ".zanprint.XXXXXX";
-  if (pattern.size() >= sizeof g_temporary) {
+  if (pattern.size() >= sizeof temporary_name) {
     error = ENAMETOOLONG;
     return false;
   }
-  std::memcpy(g_temporary, pattern.c_str(), pattern.size() + 1);
+  std::memcpy(temporary_name, pattern.c_str(), pattern.size() + 1);
   // The handler is in place before the file exists, so that no moment leaves it behind.
   guard_temporary();
-  fd_ = mkostemp(g_temporary, O_CLOEXEC);
+  fd_ = mkostemp(temporary_name, O_CLOEXEC);
   if (fd_ < 0) {
     error = errno;
     release_temporary(false);
@@ -178,7 +178,7 @@ bool PdfFile::finish(std::string& message) {
   int error = 0;
   if (!sync_and_close(error)) return fail(host::shown_name(name_), error, message);
   if (mode_ == Mode::replace) {
-    if (rename(g_temporary, target_.c_str()) != 0) return fail(host::shown_name(name_), errno, message);
+    if (rename(temporary_name, target_.c_str()) != 0) return fail(host::shown_name(name_), errno, message);
     release_temporary(false);
   }
   return true;
@@ -191,7 +191,7 @@ bool PdfFile::keep_beside(std::string& message) {
   if (beside_error_) return fail(host::shown_name(first), beside_error_, message);
   for (int n = 1; n <= kMaxBesideNames; ++n) {
     const std::string name = pdf_name_beside(target_, n);
-    if (rename_exclusive(g_temporary, name.c_str())) {
+    if (rename_exclusive(temporary_name, name.c_str())) {
       release_temporary(false);
       name_ = name;
       return true;

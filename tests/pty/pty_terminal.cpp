@@ -274,7 +274,7 @@ struct Terminal::Impl {
   }
 };
 
-Terminal::Terminal(std::vector<std::string> argv, Options options) : impl_(new Impl) {
+Terminal::Terminal(std::vector<std::string> argv, Options options) : impl_(std::make_unique<Impl>()) {
   if (argv.empty()) throw std::invalid_argument("no program to run");
   impl_->options = std::move(options);
   const Options& o = impl_->options;
@@ -314,7 +314,6 @@ Terminal::Terminal(std::vector<std::string> argv, Options options) : impl_(new I
     ::fcntl(impl_->master, F_SETFL, ::fcntl(impl_->master, F_GETFL) | O_NONBLOCK);
   } catch (...) {
     if (impl_->vt) vterm_free(impl_->vt);
-    delete impl_;
     throw;
   }
 }
@@ -327,7 +326,6 @@ Terminal::~Terminal() {
   }
   if (impl_->master >= 0) ::close(impl_->master);
   vterm_free(impl_->vt);
-  delete impl_;
 }
 
 void Terminal::send(std::string_view bytes) {

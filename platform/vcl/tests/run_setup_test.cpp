@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <future>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -26,7 +27,7 @@
 
 namespace {
 
-test_support::Xvfb* xvfb = nullptr;
+std::unique_ptr<test_support::Xvfb> xvfb;
 
 // What the program looked like while the dialog was open.
 struct WhileOpen {
@@ -80,7 +81,7 @@ Current current_printer() {
 class RunSetup : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    xvfb = new test_support::Xvfb(1024, 768);
+    xvfb = std::make_unique<test_support::Xvfb>(1024, 768);
     setenv("DISPLAY", xvfb->display().c_str(), 1);
     vcl::StartProgram();
   }
@@ -88,7 +89,7 @@ class RunSetup : public ::testing::Test {
     vcl::FreePrinter();
     vcl::FreeUnownedComponents();
     fl_close_display();
-    delete xvfb;
+    xvfb.reset();
   }
   void SetUp() override {
     vcl::FreePrinter();

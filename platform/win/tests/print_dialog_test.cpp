@@ -27,7 +27,7 @@
 
 namespace {
 
-test_support::Xvfb* xvfb = nullptr;
+std::unique_ptr<test_support::Xvfb> xvfb;
 
 struct HookCall {
   UINT message;
@@ -52,7 +52,7 @@ void watchdog(void*) {
 class PrintDialog : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    xvfb = new test_support::Xvfb();
+    xvfb = std::make_unique<test_support::Xvfb>();
     setenv("DISPLAY", xvfb->display().c_str(), 1);
     ASSERT_EQ(win::OpenDisplay("print_dialog_test"), "");
     owner = CreateWindowA("print_dialog_test", "owner", 10, 10, 0, 0);
@@ -61,7 +61,7 @@ class PrintDialog : public ::testing::Test {
   static void TearDownTestSuite() {
     DestroyWindow(owner);
     fl_close_display();
-    delete xvfb;
+    xvfb.reset();
   }
 
   // Runs the dialog while the keys are pressed in it; gives PrintDlgA's result. With
