@@ -65,13 +65,10 @@ DefaultPrinter::DefaultPrinter() : state_(std::make_unique<State>()) {}
 
 DefaultPrinter::~DefaultPrinter() = default;
 
-bool DefaultPrinter::find() {
+Result<> DefaultPrinter::find() {
   cups::Exchange exchange(state_->connection);
   const std::string server = state_->connection.server();
-  const auto failed = [&](const std::string& why) {
-    why_not_ = shown_name(why);
-    return false;
-  };
+  const auto failed = [&](const std::string& why) { return Result<>(shown_name(why)); };
   http_t* http = exchange.http();
   if (!http) return failed(cups::fault_text(exchange.fault(), server));
 
@@ -101,28 +98,23 @@ bool DefaultPrinter::find() {
     if (const auto paper = cups::paper_of(media)) paper_ = *paper;
   }
   ippDelete(answer);
-  return true;
+  return {};
 }
 
-int DefaultPrinter::submit(int pdf_fd, const std::string& title, std::string& message) {
+Result<int> DefaultPrinter::submit(int pdf_fd, const std::string& title) {
   cups::Exchange exchange(state_->connection);
   http_t* http = exchange.http();
   const char* name = state_->dest->name;
   const auto refused = [&](int job) {
     const cups::Fault fault = exchange.fault();
-    if (fault != cups::Fault::none) {
-      message = shown_name(cups::fault_text(fault, state_->connection.server()) + "; der Auftrag an " +
-                           name_ + " ist abgebrochen.");
-      return 0;
-    }
+    if (fault != cups::Fault::none)
+      return shown_name(cups::fault_text(fault, state_->connection.server()) + "; der Auftrag an " + name_ +
+                        " ist abgebrochen.");
     const std::string reason = cupsLastErrorString() ? cupsLastErrorString() : "";
     const bool not_accepting = cupsLastError() == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS;
     if (job > 0) cupsCancelJob2(http, name, job, 0);
-    if (not_accepting)
-      message = shown_name("Der Drucker " + name_ + " nimmt keine Aufträge an.");
-    else
-      message = shown_name("Der Drucker " + name_ + " hat den Auftrag abgelehnt (" + reason + ").");
-    return 0;
+    if (not_accepting) return shown_name("Der Drucker " + name_ + " nimmt keine Aufträge an.");
+    return shown_name("Der Drucker " + name_ + " hat den Auftrag abgelehnt (" + reason + ").");
   };
   if (!http) return refused(0);
 

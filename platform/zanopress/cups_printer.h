@@ -16,6 +16,7 @@
 
 #include "platform/cups/connection.h"
 #include "platform/cups/paper.h"
+#include "platform/zanopress/result.h"
 
 namespace zanopress {
 
@@ -41,12 +42,10 @@ class DefaultPrinter {
   DefaultPrinter(const DefaultPrinter&) = delete;
   DefaultPrinter& operator=(const DefaultPrinter&) = delete;
 
-  // Finds the default destination and its paper. False when there is none to print on; then
-  // why_not() says why.
-  bool find();
-  // Why find() found no printer, as the start of a German sentence (CP437), such as
+  // Finds the default destination and its paper. When there is none to print on, it fails
+  // with the start of a German sentence (CP437) that says why, such as
   // "Kein Standarddrucker eingerichtet" or "Der Druckserver S antwortet nicht".
-  const std::string& why_not() const { return why_not_; }
+  Result<> find();
   // The printer's name (UTF-8) after find().
   const std::string& name() const { return name_; }
   // The sheet of the queue's default media (media-default); A4 when it names no known size.
@@ -55,8 +54,8 @@ class DefaultPrinter {
   // Hands the PDF in the file open as `pdf_fd` (read from its start, in blocks, so that a
   // long job never sits whole in memory) over as one job titled `title` (UTF-8), with the
   // queue's and the user's defaults (lpoptions) as its options. Returns the job's number, or
-  // 0 with `message` set (one German line, CP437); a job begun and then refused is cancelled.
-  int submit(int pdf_fd, const std::string& title, std::string& message);
+  // the line that says why it was refused; a job begun and then refused is cancelled.
+  Result<int> submit(int pdf_fd, const std::string& title);
   // Follows job `job` until it ends or the bound runs out.
   JobResult follow(int job);
 
@@ -73,7 +72,6 @@ class DefaultPrinter {
   struct State;
   std::unique_ptr<State> state_;
   std::string name_;
-  std::string why_not_;
   cups::Paper paper_ = cups::kA4;
 };
 

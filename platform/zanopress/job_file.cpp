@@ -23,12 +23,11 @@ std::string job_read_failure(const std::string& host_path, int error) {
   }
 }
 
-int open_job_file(const std::string& host_path, std::string& message) {
+Result<int> open_job_file(const std::string& host_path) {
   const auto refuse = [&](const struct stat& st) {
-    message = S_ISDIR(st.st_mode)
-                  ? job_read_failure(host_path, EISDIR)
-                  : host::shown_name(host_path) + std::string(" ist keine gewöhnliche Datei."_cp437);
-    return -1;
+    return S_ISDIR(st.st_mode)
+               ? job_read_failure(host_path, EISDIR)
+               : host::shown_name(host_path) + std::string(" ist keine gewöhnliche Datei."_cp437);
   };
   // Looked at before it is opened, so that a device is never opened at all.
   struct stat st {};
@@ -36,14 +35,11 @@ int open_job_file(const std::string& host_path, std::string& message) {
   // O_NONBLOCK: should a FIFO take the name meanwhile, it opens at once instead of waiting
   // for a writer, and is refused below.
   const int fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) {
-    message = job_read_failure(host_path, errno);
-    return -1;
-  }
+  if (fd < 0) return job_read_failure(host_path, errno);
   if (fstat(fd, &st) != 0) {
-    message = job_read_failure(host_path, errno);
+    const int error = errno;
     close(fd);
-    return -1;
+    return job_read_failure(host_path, error);
   }
   if (!S_ISREG(st.st_mode)) {
     close(fd);

@@ -104,64 +104,59 @@ bool PdfFile::create_temporary(const std::string& dir, int& error) {
   return true;
 }
 
-bool PdfFile::fail(const std::string& shown, int error, std::string& message) {
-  message = failure(shown, error);
-  return false;
-}
-
-bool PdfFile::open_as_asked(const std::string& out, std::string& message) {
+Result<> PdfFile::open_as_asked(const std::string& out) {
   name_ = out;
   if (out == "-") {
     mode_ = Mode::in_place;
     fd_ = STDOUT_FILENO;
     owns_fd_ = false;
-    return true;
+    return {};
   }
   struct stat link {
   }, st{};
   const bool exists = lstat(out.c_str(), &link) == 0;
   const bool is_link = exists && S_ISLNK(link.st_mode);
   const bool target_exists = exists && stat(out.c_str(), &st) == 0;
-  if (target_exists && S_ISDIR(st.st_mode)) return fail(host::shown_name(out), EISDIR, message);
+  if (target_exists && S_ISDIR(st.st_mode)) return failure(host::shown_name(out), EISDIR);
   if (!exists || (target_exists && S_ISREG(st.st_mode))) {
     target_ = out;
     if (is_link) {
       // The link stays; its target gets the new contents.
       std::unique_ptr<char, decltype(&std::free)> real(realpath(out.c_str(), nullptr), &std::free);
-      if (!real) return fail(host::shown_name(out), errno, message);
+      if (!real) return failure(host::shown_name(out), errno);
       target_ = real.get();
     }
     int error = 0;
-    if (!create_temporary(folder_of(target_), error)) return fail(host::shown_name(out), error, message);
+    if (!create_temporary(folder_of(target_), error)) return failure(host::shown_name(out), error);
     mode_ = Mode::replace;
-    return true;
+    return {};
   }
   // A device, a FIFO, or a link to what is not there yet: written where it is, as asked.
   fd_ = open(out.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (target_exists ? 0 : O_CREAT | O_TRUNC), 0666);
-  if (fd_ < 0) return fail(host::shown_name(out), errno, message);
+  if (fd_ < 0) return failure(host::shown_name(out), errno);
   mode_ = Mode::in_place;
-  return true;
+  return {};
 }
 
-bool PdfFile::open_beside(const std::string& job_path, std::string& message) {
+Result<> PdfFile::open_beside(const std::string& job_path) {
   target_ = job_path;
   mode_ = Mode::beside;
   int error = 0;
-  if (create_temporary(folder_of(job_path), error)) return true;
+  if (create_temporary(folder_of(job_path), error)) return {};
   // A folder that takes no new file may still hold a job that prints: the PDF for the
   // printer is made elsewhere then, and only the fallback beside the job fails.
   beside_error_ = error;
   const char* tmp = std::getenv("TMPDIR");
   std::string dir = tmp && *tmp ? tmp : "/tmp";
   if (dir.back() != '/') dir += '/';
-  if (create_temporary(dir, error)) return true;
-  return fail(host::shown_name(pdf_name_beside(job_path)), beside_error_, message);
+  if (create_temporary(dir, error)) return {};
+  return failure(host::shown_name(pdf_name_beside(job_path)), beside_error_);
 }
 
-bool PdfFile::write(std::string_view bytes) {
-  if (write_error_) return false;
-  write_error_ = host::write_all(fd_, bytes);
-  return write_error_ == 0;
+Result<> PdfFile::write(std::string_view bytes) {
+  if (!write_error_) write_error_ = host::write_all(fd_, bytes);
+  if (!write_error_) return {};
+  return failure(host::shown_name(mode_ == Mode::beside ? pdf_name_beside(target_) : name_), write_error_);
 }
 
 bool PdfFile::sync_and_close(int& error) {
@@ -174,31 +169,31 @@ bool PdfFile::sync_and_close(int& error) {
   return error == 0;
 }
 
-bool PdfFile::finish(std::string& message) {
+Result<> PdfFile::finish() {
   int error = 0;
-  if (!sync_and_close(error)) return fail(host::shown_name(name_), error, message);
+  if (!sync_and_close(error)) return failure(host::shown_name(name_), error);
   if (mode_ == Mode::replace) {
-    if (rename(temporary_name, target_.c_str()) != 0) return fail(host::shown_name(name_), errno, message);
+    if (rename(temporary_name, target_.c_str()) != 0) return failure(host::shown_name(name_), errno);
     release_temporary(false);
   }
-  return true;
+  return {};
 }
 
-bool PdfFile::keep_beside(std::string& message) {
+Result<> PdfFile::keep_beside() {
   const std::string first = pdf_name_beside(target_);
   int error = 0;
-  if (!sync_and_close(error)) return fail(host::shown_name(first), error, message);
-  if (beside_error_) return fail(host::shown_name(first), beside_error_, message);
+  if (!sync_and_close(error)) return failure(host::shown_name(first), error);
+  if (beside_error_) return failure(host::shown_name(first), beside_error_);
   for (int n = 1; n <= kMaxBesideNames; ++n) {
     const std::string name = pdf_name_beside(target_, n);
     if (rename_exclusive(temporary_name, name.c_str())) {
       release_temporary(false);
       name_ = name;
-      return true;
+      return {};
     }
-    if (errno != EEXIST) return fail(host::shown_name(name), errno, message);
+    if (errno != EEXIST) return failure(host::shown_name(name), errno);
   }
-  return fail(host::shown_name(first), EEXIST, message);
+  return failure(host::shown_name(first), EEXIST);
 }
 
 std::string pdf_name_beside(const std::string& job_path) {

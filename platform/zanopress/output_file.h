@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/zanopress/result.h"
+
 namespace zanopress {
 
 class PdfFile {
@@ -24,28 +26,28 @@ class PdfFile {
   PdfFile(const PdfFile&) = delete;
   PdfFile& operator=(const PdfFile&) = delete;
 
-  // Each returns false with `message` set (one German line, CP437) when it fails.
+  // Each gives back the line that says why, when it fails.
   // The file that `zanprint --pdf OUT` names.
-  bool open_as_asked(const std::string& out, std::string& message);
+  Result<> open_as_asked(const std::string& out);
   // A temporary file in the folder of `job_path` that keep_beside() names after it
   // (text3.tmp: text3.pdf); the printer reads it back through fd().
-  bool open_beside(const std::string& job_path, std::string& message);
+  Result<> open_beside(const std::string& job_path);
 
-  // Appends bytes; false when a write failed (finish() says why).
-  bool write(std::string_view bytes);
+  // Appends bytes; after a write failed, each write fails with the line that finish() or
+  // keep_beside() would give.
+  Result<> write(std::string_view bytes);
   // The descriptor, open for reading as well for a file beside the job.
   int fd() const { return fd_; }
 
   // Completes the file as opened by open_as_asked().
-  bool finish(std::string& message);
+  Result<> finish();
   // Completes the file beside the job under the first free name.
-  bool keep_beside(std::string& message);
+  Result<> keep_beside();
   // The name that the PDF went to (host path), after finish() or keep_beside().
   const std::string& name() const { return name_; }
 
  private:
   bool create_temporary(const std::string& dir, int& error);
-  bool fail(const std::string& shown, int error, std::string& message);
   bool sync_and_close(int& error);
 
   enum class Mode { none, replace, in_place, beside };

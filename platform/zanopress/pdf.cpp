@@ -31,10 +31,19 @@ struct CairoDeleter {
   void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
 };
 
+// The target's writer and the first failure it gave, for cairo's stream.
+struct Stream {
+  const std::function<Result<>(std::string_view)>& write;
+  Result<> failure;
+};
+
 cairo_status_t write_to(void* closure, const unsigned char* data, unsigned int length) {
-  const auto& write = *static_cast<const std::function<bool(std::string_view)>*>(closure);
-  return write(std::string_view(reinterpret_cast<const char*>(data), length)) ? CAIRO_STATUS_SUCCESS
-                                                                              : CAIRO_STATUS_WRITE_ERROR;
+  auto& stream = *static_cast<Stream*>(closure);
+  if (Result<> done = stream.write(std::string_view(reinterpret_cast<const char*>(data), length)); !done) {
+    if (stream.failure) stream.failure = std::move(done);
+    return CAIRO_STATUS_WRITE_ERROR;
+  }
+  return CAIRO_STATUS_SUCCESS;
 }
 
 // One face at one size, with the glyph of every CP437 byte looked up once.
@@ -176,13 +185,13 @@ class PageDrawer : public LineSink {
 
 }  // namespace
 
-bool render_pdf(JobPages& job, const cups::Paper& paper, std::string_view file_name, const std::string& title,
-                const PdfTarget& target, std::string& message) {
-  message.clear();
+Result<> render_pdf(JobPages& job, const cups::Paper& paper, std::string_view file_name,
+                    const std::string& title, const PdfTarget& target) {
+  Stream stream{target.write, {}};
   const double width = paper.width_mm * kPointsPerMillimetre;
   const double height = paper.height_mm * kPointsPerMillimetre;
-  std::unique_ptr<cairo_surface_t, CairoDeleter> surface(cairo_pdf_surface_create_for_stream(
-      write_to, const_cast<std::function<bool(std::string_view)>*>(&target.write), width, height));
+  std::unique_ptr<cairo_surface_t, CairoDeleter> surface(
+      cairo_pdf_surface_create_for_stream(write_to, &stream, width, height));
   cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, title.c_str());
   cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "zanprint");
   std::unique_ptr<cairo_t, CairoDeleter> cr(cairo_create(surface.get()));
@@ -190,8 +199,7 @@ bool render_pdf(JobPages& job, const cups::Paper& paper, std::string_view file_n
   Face normal, large;
   if (!normal.load(cr.get(), CAIRO_FONT_WEIGHT_NORMAL, kFontSize) ||
       !large.load(cr.get(), CAIRO_FONT_WEIGHT_BOLD, 2 * kFontSize)) {
-    message = "Die Schrift DejaVu Sans Mono fehlt (Paket fonts-dejavu-core)."_cp437;
-    return false;
+    return std::string("Die Schrift DejaVu Sans Mono fehlt (Paket fonts-dejavu-core)."_cp437);
   }
   // The A4 page drawn on this sheet: its margins kept, shrunk to fit where the sheet is smaller.
   const double left = (kPageWidth - kColumns * normal.advance()) / 2;
@@ -206,12 +214,10 @@ bool render_pdf(JobPages& job, const cups::Paper& paper, std::string_view file_n
   cr.reset();
   cairo_surface_finish(surface.get());
   const cairo_status_t status = cairo_surface_status(surface.get());
-  if (status == CAIRO_STATUS_WRITE_ERROR) return false;
-  if (status != CAIRO_STATUS_SUCCESS) {
-    message = "Die Druckausgabe (PDF) konnte nicht erzeugt werden."_cp437;
-    return false;
-  }
-  return true;
+  if (status == CAIRO_STATUS_WRITE_ERROR && !stream.failure) return stream.failure;
+  if (status != CAIRO_STATUS_SUCCESS)
+    return std::string("Die Druckausgabe (PDF) konnte nicht erzeugt werden."_cp437);
+  return {};
 }
 
 void release_font_caches() {

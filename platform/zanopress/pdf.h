@@ -15,23 +15,24 @@
 
 #include "platform/cups/paper.h"
 #include "platform/zanopress/job_pages.h"
+#include "platform/zanopress/result.h"
 
 namespace zanopress {
 
 struct PdfTarget {
-  // Takes the PDF's bytes as they are made; false when they could not be written, which
-  // ends the rendering.
-  std::function<bool(std::string_view)> write;
+  // Takes the PDF's bytes as they are made; a failure (they could not be written) ends the
+  // rendering.
+  std::function<Result<>(std::string_view)> write;
   // Told of each page (1-based) as it begins.
   std::function<void(int)> page_begun;
 };
 
 // Renders the job's pages one by one on sheets of `paper`, as a stream: nothing of a page
 // is kept once it is done. `file_name` (CP437) goes into every footer, `title` (UTF-8) into
-// the document's title. Returns false when `target` refused the bytes, or with `message`
-// set (one German line, CP437) when the PDF could not be made.
-bool render_pdf(JobPages& job, const cups::Paper& paper, std::string_view file_name, const std::string& title,
-                const PdfTarget& target, std::string& message);
+// the document's title. Fails with the failure of `target` when it refused the bytes, or
+// with the line that says why the PDF could not be made.
+Result<> render_pdf(JobPages& job, const cups::Paper& paper, std::string_view file_name,
+                    const std::string& title, const PdfTarget& target);
 
 // cairo and fontconfig keep their font caches for the life of the process. Releasing them
 // before the end lets a leak checker tell real leaks from those; no cairo drawing may

@@ -29,6 +29,7 @@ namespace {
 
 using host::shown_name;
 using zanopress::DefaultPrinter;
+using zanopress::Result;
 
 // How long a line that says all went well stays before verlino's menu returns.
 constexpr std::chrono::seconds kSuccessHold{3};
@@ -46,12 +47,12 @@ int succeed(std::string_view line) {
 }
 int check() {
   DefaultPrinter printer;
-  if (printer.find()) {
-    host::write_line(STDOUT_FILENO, std::string("Standarddrucker: "_cp437) + shown_name(printer.name()));
-    return 0;
+  if (const Result<> found = printer.find(); !found) {
+    host::write_line(STDOUT_FILENO, found.error() + ".");
+    return 1;
   }
-  host::write_line(STDOUT_FILENO, printer.why_not() + ".");
-  return 1;
+  host::write_line(STDOUT_FILENO, std::string("Standarddrucker: "_cp437) + shown_name(printer.name()));
+  return 0;
 }
 
 std::string base_name(const std::string& path) {
@@ -64,12 +65,12 @@ class Job {
  public:
   explicit Job(const std::string& path) : path_(path) {}
 
-  bool open(std::string& message) {
-    const int fd = zanopress::open_job_file(path_, message);
-    if (fd < 0) return false;
-    reader_ = std::make_unique<zanopress::JobReader>(fd);
+  Result<> open() {
+    const Result<int> fd = zanopress::open_job_file(path_);
+    if (!fd) return fd.error();
+    reader_ = std::make_unique<zanopress::JobReader>(*fd);
     pages_ = std::make_unique<zanopress::JobPages>(*reader_, when_);
-    return read_well(message);
+    return read_well();
   }
 
   // The title of the PDF and of the printer's job (UTF-8): the heading on page 1, else the
@@ -79,9 +80,9 @@ class Job {
   }
 
   // Renders the PDF on sheets of `paper` into `pdf`, with the page being made shown on the
-  // terminal. False with `message` set when the job could not be read or the PDF not made;
-  // false with it empty when `pdf` refused a write (the file tells why).
-  bool render(const cups::Paper& paper, zanopress::PdfFile& pdf, std::string& message) {
+  // terminal. Fails when the job could not be read, the PDF not made or `pdf` refused a
+  // write.
+  Result<> render(const cups::Paper& paper, zanopress::PdfFile& pdf) {
     host::ProgressLine progress;
     const std::string count = std::to_string(pages_->count());
     zanopress::PdfTarget target;
@@ -89,15 +90,16 @@ class Job {
     target.page_begun = [&](int page) {
       if (progress.due()) progress.show("Seite " + std::to_string(page) + " von " + count);
     };
-    return zanopress::render_pdf(*pages_, paper, shown_name(path_), title(), target, message) &&
-           read_well(message);
+    if (Result<> rendered = zanopress::render_pdf(*pages_, paper, shown_name(path_), title(), target);
+        !rendered)
+      return rendered;
+    return read_well();
   }
 
  private:
-  bool read_well(std::string& message) const {
-    if (pages_->error() == 0) return true;
-    message = zanopress::job_read_failure(path_, pages_->error());
-    return false;
+  Result<> read_well() const {
+    if (pages_->error() == 0) return {};
+    return zanopress::job_read_failure(path_, pages_->error());
   }
 
   std::string path_;
@@ -109,11 +111,11 @@ class Job {
 int write_pdf(const std::string& out, const std::string& job_path) {
   Job job(job_path);
   zanopress::PdfFile pdf;
-  std::string message;
-  if (!job.open(message) || !pdf.open_as_asked(out, message)) return fail(message);
-  if ((!job.render(cups::kA4, pdf, message) && !message.empty()) || !pdf.finish(message))
-    return fail(message);
-  return 0;
+  const Result<> done = job.open()
+                            .and_then([&] { return pdf.open_as_asked(out); })
+                            .and_then([&] { return job.render(cups::kA4, pdf); })
+                            .and_then([&] { return pdf.finish(); });
+  return done ? 0 : fail(done.error());
 }
 
 // Exit code 0 only when the printer printed the job, or when, with no printer to print on,
@@ -122,31 +124,28 @@ int print(const zanopress::FoundJob& job_file) {
   const std::string& job_path = job_file.path;
   Job job(job_path);
   zanopress::PdfFile pdf;
-  std::string message;
   // The shared folder is the system's, not the user's: the PDF of a job from there goes
   // into the current folder.
   const std::string beside = job_file.in_shared_folder ? base_name(job_path) : job_path;
   // A job that cannot be read is said before the server is asked anything.
-  if (!job.open(message) || !pdf.open_beside(beside, message)) return fail(message);
-  const auto rendered = [&](const cups::Paper& paper) {
-    if (job.render(paper, pdf, message)) return true;
-    if (message.empty()) pdf.keep_beside(message);  // fails, and says why the write failed
-    return false;
-  };
+  if (const Result<> opened = job.open().and_then([&] { return pdf.open_beside(beside); }); !opened)
+    return fail(opened.error());
 
   DefaultPrinter printer;
-  if (printer.find()) {
-    if (!rendered(printer.paper())) return fail(message);
-    const int number = printer.submit(pdf.fd(), job.title(), message);
-    if (number == 0) return fail(message);
-    const zanopress::JobResult result = printer.follow(number);
+  const Result<> found = printer.find();
+  if (found) {
+    if (const Result<> made = job.render(printer.paper(), pdf); !made) return fail(made.error());
+    const Result<int> number = printer.submit(pdf.fd(), job.title());
+    if (!number) return fail(number.error());
+    const zanopress::JobResult result = printer.follow(*number);
     if (result.end != zanopress::JobEnd::printed) return fail(result.line);
     return succeed(result.line);
   }
 
-  if (!rendered(cups::kA4) || !pdf.keep_beside(message)) return fail(message);
-  return succeed(printer.why_not() + std::string("; die Druckausgabe steht in "_cp437) +
-                 shown_name(pdf.name()) + ".");
+  const Result<> kept = job.render(cups::kA4, pdf).and_then([&] { return pdf.keep_beside(); });
+  if (!kept) return fail(kept.error());
+  return succeed(found.error() + std::string("; die Druckausgabe steht in "_cp437) + shown_name(pdf.name()) +
+                 ".");
 }
 
 constexpr std::string_view kSummary = "zanprint – Druckprogramm des Drucksystems Zanopress";

@@ -45,10 +45,9 @@ int main(int argc, char** argv) {
   if (about::answered(argc, argv, "zanview", kSummary, kUsage)) return 0;
   if (argc != 2) return fail("Aufruf: zanview DATEI"_cp437) + 1;
   const std::string path = zanopress::find_job(argv[1]).path;
-  std::string message;
-  const int fd = zanopress::open_job_file(path, message);
-  if (fd < 0) return fail(message);
-  zanopress::JobReader reader(fd);
+  const zanopress::Result<int> fd = zanopress::open_job_file(path);
+  if (!fd) return fail(fd.error());
+  zanopress::JobReader reader(*fd);
   const zanopress::PrintTime when = zanopress::print_time_now();
   zanopress::JobPages pages(reader, when);
   if (pages.error()) return fail(zanopress::job_read_failure(path, pages.error()));

@@ -29,9 +29,11 @@ TEST(OutputFile, PdfNamesBesideTheJobNeverReplaceIt) {
 }
 
 // Writes "new" through a PdfFile opened as `zanprint --pdf OUT` would.
-bool write_as_asked(const std::string& out, std::string& message) {
+Result<> write_as_asked(const std::string& out) {
   PdfFile pdf;
-  return pdf.open_as_asked(out, message) && pdf.write("new") && pdf.finish(message);
+  return pdf.open_as_asked(out).and_then([&] { return pdf.write("new"); }).and_then([&] {
+    return pdf.finish();
+  });
 }
 
 TEST(OutputFile, TheNamedFileIsReplacedWholeOrWrittenWhereItIs) {
@@ -71,8 +73,8 @@ TEST(OutputFile, TheNamedFileIsReplacedWholeOrWrittenWhereItIs) {
   for (const Case& c : cases) {
     test_support::TempFolder dir;
     c.before(dir);
-    std::string message;
-    EXPECT_TRUE(write_as_asked(dir.file("out.pdf"), message)) << c.what << ": " << message;
+    const Result<> written = write_as_asked(dir.file("out.pdf"));
+    EXPECT_TRUE(written) << c.what << ": " << written.error();
     c.check(dir);
     // No temporary file is left behind.
     EXPECT_EQ(dir.names(), c.names) << c.what;
@@ -84,8 +86,8 @@ TEST(OutputFile, AFifoIsWrittenInPlace) {
   ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
   std::string read_back;
   std::thread reader([&] { read_back = test_support::read_file(dir.file("pipe")); });
-  std::string message;
-  EXPECT_TRUE(write_as_asked(dir.file("pipe"), message)) << message;
+  const Result<> written = write_as_asked(dir.file("pipe"));
+  EXPECT_TRUE(written) << written.error();
   reader.join();
   EXPECT_EQ(read_back, "new");
   struct stat st {};
@@ -103,9 +105,9 @@ TEST(OutputFile, FailuresNameTheFileAndLeaveNothing) {
       {dir.file("ordner"), dir.file("ordner") + " ist ein Verzeichnis, keine Datei."},
   };
   for (const auto& [out, expected] : cases) {
-    std::string message;
-    EXPECT_FALSE(write_as_asked(out, message)) << out;
-    EXPECT_EQ(message, expected);
+    const Result<> written = write_as_asked(out);
+    EXPECT_FALSE(written) << out;
+    EXPECT_EQ(written.error(), expected);
     EXPECT_EQ(dir.names(), std::vector<std::string>{"ordner"});
     EXPECT_TRUE(fs::is_empty(dir.file("ordner")));
   }
@@ -118,10 +120,11 @@ TEST(OutputFile, BesideTheJobTheFirstFreeNameIsTakenAndNothingReplaced) {
   std::vector<std::string> taken;
   for (const char* bytes : {"a", "b", "c"}) {
     PdfFile pdf;
-    std::string message;
-    ASSERT_TRUE(pdf.open_beside(dir.file("text3.tmp"), message)) << message;
+    const Result<> opened = pdf.open_beside(dir.file("text3.tmp"));
+    ASSERT_TRUE(opened) << opened.error();
     ASSERT_TRUE(pdf.write(bytes));
-    ASSERT_TRUE(pdf.keep_beside(message)) << message;
+    const Result<> kept = pdf.keep_beside();
+    ASSERT_TRUE(kept) << kept.error();
     taken.push_back(fs::path(pdf.name()).filename());
   }
   EXPECT_EQ(taken, (std::vector<std::string>{"text3.pdf", "text3-3.pdf", "text3-4.pdf"}));
@@ -137,8 +140,8 @@ TEST(OutputFile, ATemporaryThatDidNotBecomeAPdfIsRemoved) {
   dir.write("text3.tmp", "job");
   {
     PdfFile pdf;
-    std::string message;
-    ASSERT_TRUE(pdf.open_beside(dir.file("text3.tmp"), message)) << message;
+    const Result<> opened = pdf.open_beside(dir.file("text3.tmp"));
+    ASSERT_TRUE(opened) << opened.error();
     ASSERT_TRUE(pdf.write("half"));
     EXPECT_EQ(dir.names().size(), 2u) << "the temporary file exists meanwhile";
   }
