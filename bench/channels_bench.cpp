@@ -23,7 +23,7 @@
 #include "bench/shell_command.h"
 #include "console/channels.h"
 #include "console/text.h"
-#include "menu/menu.h"
+#include "menu/replace_in_file.h"
 
 namespace {
 

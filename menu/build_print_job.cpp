@@ -1,6 +1,7 @@
 // The print job for the listing path: a header of print-system directives (text1.tmp),
 // the interpreter's listing of the path (text2.tmp) with every "~" doubled, both joined
 // into text3.tmp.
+#include "menu/build_print_job.h"
 
 #include <cctype>
 #include <string>
@@ -10,7 +11,7 @@
 #include "console/channels.h"
 #include "console/run_command.h"
 #include "console/text.h"
-#include "menu/menu.h"
+#include "menu/replace_in_file.h"
 
 namespace menu {
 

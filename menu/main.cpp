@@ -2,7 +2,7 @@
 #include <string_view>
 
 #include "console/program.h"
-#include "menu/menu.h"
+#include "menu/main_menu.h"
 #include "platform/about/about.h"
 
 namespace {

@@ -1,4 +1,6 @@
 // The menu: drawn whole on every pass, one key read, one action; Esc ends the program.
+#include "menu/main_menu.h"
+
 #include "console/files.h"
 #include "console/keyboard.h"
 #include "console/line_input.h"
@@ -6,7 +8,7 @@
 #include "console/run_command.h"
 #include "console/screen.h"
 #include "console/text.h"
-#include "menu/menu.h"
+#include "menu/build_print_job.h"
 
 namespace menu {
 

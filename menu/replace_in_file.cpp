@@ -1,8 +1,9 @@
 // The escaping of a text file, line by line, through a work file beside it.
+#include "menu/replace_in_file.h"
+
 #include "console/channels.h"
 #include "console/files.h"
 #include "console/text.h"
-#include "menu/menu.h"
 
 namespace menu {
 

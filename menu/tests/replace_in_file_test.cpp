@@ -1,4 +1,6 @@
 // replace_in_file on real files, in-process: it uses only texts and file channels.
+#include "menu/replace_in_file.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -8,7 +10,6 @@
 #include "console/channels.h"
 #include "console/run_error.h"
 #include "console/text.h"
-#include "menu/menu.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

@@ -9,6 +9,8 @@
 // limit, so the answers are kept: the destinations and the default are asked once, and each
 // printer's paper once, for as long as the server and the settings that choose the user's
 // default (LPDEST, PRINTER, HOME with its lpoptions) stay the same.
+#include "platform/win/detail/cups_printer_source.h"
+
 #include <cups/cups.h>
 
 #include <cctype>
@@ -18,7 +20,6 @@
 #include <string_view>
 
 #include "platform/cups/connection.h"
-#include "platform/win/printer_source.h"
 
 namespace win {
 namespace {
@@ -164,17 +165,11 @@ class CupsPrinterSource final : public PrinterSource {
   std::unique_ptr<Listing> listing_;
 };
 
-PrinterSource* chosen_source = nullptr;
-
 }  // namespace
 
-PrinterSource& printer_source() {
+PrinterSource& detail::cups_printer_source() {
   static CupsPrinterSource cups;
-  return chosen_source ? *chosen_source : cups;
-}
-
-void SetPrinterSource(PrinterSource* source) {
-  chosen_source = source;
+  return cups;
 }
 
 }  // namespace win
