@@ -11,10 +11,9 @@
 #include <string>
 #include <utility>
 
-#include "console/detail/channel_table.h"
+#include "console/detail/channels.h"
 #include "console/detail/error_numbers.h"
 #include "console/detail/file_errors.h"
-#include "console/detail/output_route.h"
 #include "console/program.h"
 #include "console/run_error.h"
 #include "console/screen.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "console/detail/channel_table.h"
+#include "console/detail/channels.h"
 #include "console/detail/error_numbers.h"
 #include "console/detail/file_errors.h"
 #include "console/run_error.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/detail/keyboard.h"
-#include "console/detail/screen_state.h"
+#include "console/detail/screen.h"
 #include "console/program.h"
 #include "console/run_error.h"
 #include "platform/pc/keyboard.h"

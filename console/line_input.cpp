@@ -5,8 +5,8 @@
 
 #include "console/detail/keyboard.h"
 #include "console/detail/line_item.h"
-#include "console/detail/program_end.h"
-#include "console/detail/screen_state.h"
+#include "console/detail/program.h"
+#include "console/detail/screen.h"
 #include "console/program.h"
 #include "console/run_error.h"
 #include "platform/pc/keyboard.h"

@@ -10,12 +10,12 @@
 #include <thread>
 #include <vector>
 
-#include "console/detail/call_site.h"
+#include "console/detail/channels.h"
 #include "console/detail/error_numbers.h"
 #include "console/detail/keyboard.h"
-#include "console/detail/output_route.h"
-#include "console/detail/program_end.h"
-#include "console/detail/screen_state.h"
+#include "console/detail/program.h"
+#include "console/detail/run_error.h"
+#include "console/detail/screen.h"
 #include "console/run_error.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/processor.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "console/detail/error_numbers.h"
-#include "console/detail/screen_handover.h"
+#include "console/detail/screen.h"
 #include "console/run_error.h"
 #include "platform/cp437/cp437.h"
 #include "platform/dos/path.h"

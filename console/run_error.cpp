@@ -1,7 +1,7 @@
 #include "console/run_error.h"
 
-#include "console/detail/call_site.h"
 #include "console/detail/error_numbers.h"
+#include "console/detail/run_error.h"
 
 namespace console {
 

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "console/detail/channels.h"
 #include "console/detail/error_numbers.h"
-#include "console/detail/output_route.h"
-#include "console/detail/screen_handover.h"
-#include "console/detail/screen_state.h"
+#include "console/detail/screen.h"
 #include "console/run_error.h"
 #include "platform/pc/screen.h"
 #include "platform/pc/terminal.h"

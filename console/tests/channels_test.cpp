@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "console/detail/channels.h"
 #include "console/detail/file_errors.h"
-#include "console/detail/output_route.h"
 #include "console/tests/channels_support.h"
 #include "tests/support/temp_folder.h"
 

@@ -1,5 +1,6 @@
 // Internal to the console: the screen's state and its print rules as the line input, the
-// error report and the program's end use them.
+// error report and the program's end use them, and how the screen steps aside while
+// another program uses the terminal.
 #pragma once
 
 #include <cstdint>
@@ -49,5 +50,16 @@ void screen_console_output(std::string_view bytes);
 // At the end: the cursor gets back its shape from the start, the function-key line goes
 // off, and the terminal is handed back with the cells as they stand.
 void screen_hand_back();
+
+// How the screen steps aside while another program uses the terminal, and takes it back.
+
+// Flushes the screen, puts the hardware cursor at the console's cursor in the normal
+// shape, and hands the terminal over in its own (cooked) mode.
+void screen_step_aside();
+
+// Takes the terminal back: raw mode again, the cursor position that the child left
+// becomes the console's (a cursor on row 25 gets one line end), the cursor shape follows
+// the console's visibility again, and the next flush repaints everything.
+void screen_take_back();
 
 }  // namespace console::detail
