@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/win/detail/window_record.h"
+#include "platform/win/detail/window.h"
 #include "platform/win/window.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/win/detail/print_setup_window.h"
-#include "platform/win/detail/window_record.h"
+#include "platform/win/detail/window.h"
 #include "platform/win/memory.h"
 #include "platform/win/spooler.h"
 #include "platform/win/window.h"

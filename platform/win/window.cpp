@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/win/detail/window_record.h"
+#include "platform/win/detail/window.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/win/detail/printer_settings.h"
-#include "platform/win/detail/window_record.h"
+#include "platform/win/detail/window.h"
 #include "platform/win/printer_source.h"
 
 class Fl_Box;

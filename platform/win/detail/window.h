@@ -1,4 +1,5 @@
-// What a window handle stands for: a toolkit window and what this layer keeps about it.
+// Internal to this layer, from window.cpp: what a window handle stands for, a toolkit window
+// and what this layer keeps about it.
 #pragma once
 
 #include <FL/Enumerations.H>
