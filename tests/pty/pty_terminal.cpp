@@ -19,7 +19,6 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -401,8 +400,10 @@ bool Terminal::wait_for_program(std::string_view name, std::chrono::milliseconds
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
       const std::string pid = entry.path().filename();
       if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+      // Through the stream, which takes a process gone meanwhile as an empty line.
       std::ifstream in(entry.path() / "stat");
-      const std::string stat{std::istreambuf_iterator<char>(in), {}};
+      std::string stat;
+      std::getline(in, stat);
       const auto open = stat.find('('), close = stat.rfind(')');
       if (open == std::string::npos || close == std::string::npos) continue;
       std::istringstream rest(stat.substr(close + 1));
