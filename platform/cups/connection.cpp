@@ -1,5 +1,6 @@
 #include "platform/cups/connection.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <cerrno>
@@ -217,18 +218,29 @@ Fault Exchange::fault() const {
     // libcups read no HTTP answer, or no IPP message in one: either what answers is no print
     // server, or the server went away in the middle of its answer. A new connection tells.
     case 0:
-    case EINVAL: return server_takes_connections() ? Fault::not_ipp : Fault::closed;
+    case EINVAL: return server_answers() ? Fault::not_ipp : Fault::closed;
     default: return Fault::closed;
   }
 }
 
-bool Exchange::server_takes_connections() const {
+bool Exchange::server_answers() const {
   constexpr int kProbeMilliseconds = 500;
   http_t* probe = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1,
                                kProbeMilliseconds, nullptr);
   if (!probe) return false;
+  // A server that is going away can still take a connection for a moment, and then drops it
+  // unanswered: only what answers a request with something is there. One that stays silent
+  // is there too (a silent one had run out the deadline instead).
+  static constexpr char kRequest[] = "OPTIONS * HTTP/1.1\r\nHost: localhost\r\n\r\n";
+  const int fd = httpGetFd(probe);
+  bool there = ::send(fd, kRequest, sizeof kRequest - 1, MSG_NOSIGNAL) > 0;
+  pollfd answer{fd, POLLIN, 0};
+  if (there && ::poll(&answer, 1, kProbeMilliseconds) == 1) {
+    char first;
+    there = ::recv(fd, &first, 1, 0) == 1;
+  }
   httpClose(probe);
-  return true;
+  return there;
 }
 
 bool Exchange::expired() const {

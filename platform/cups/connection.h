@@ -87,7 +87,8 @@ class Exchange {
   bool pause(std::chrono::milliseconds pause) const;
 
  private:
-  bool server_takes_connections() const;
+  // Whether something at the server's address answers a request now.
+  bool server_answers() const;
 
   Connection& connection_;
   std::chrono::steady_clock::time_point deadline_;
