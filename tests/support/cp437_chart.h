@@ -28,6 +28,13 @@ inline constexpr std::string_view kCp437Chart =
     "αßΓπΣσµτΦΘΩδ∞φε∩"        // 0xE0
     "≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00A0";  // 0xF0
 
+// Every byte 0-255 once, in order.
+inline std::string every_byte() {
+  std::string bytes;
+  for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
+  return bytes;
+}
+
 // Each byte's glyph as UTF-8, cut from the chart.
 inline std::array<std::string, 256> cp437_glyphs() {
   std::array<std::string, 256> glyphs;

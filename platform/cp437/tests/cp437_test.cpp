@@ -9,12 +9,6 @@
 namespace cp437 {
 namespace {
 
-std::string all_bytes() {
-  std::string bytes;
-  for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
-  return bytes;
-}
-
 std::string hex(int byte) {
   static const char digits[] = "0123456789ABCDEF";
   return std::string("0x") + digits[byte >> 4] + digits[byte & 15];
@@ -28,7 +22,7 @@ TEST(Cp437, EveryByteBecomesItsGlyphAndTheGlyphTheByte) {
     // Byte 0 shows as a blank, and a blank is 0x20.
     EXPECT_EQ(from_utf8(glyphs[b], '?'), b == 0 ? " " : byte) << hex(b);
   }
-  EXPECT_EQ(to_utf8_glyphs(all_bytes()), test_support::kCp437Chart);
+  EXPECT_EQ(to_utf8_glyphs(test_support::every_byte()), test_support::kCp437Chart);
 }
 
 TEST(Cp437, TextForTheHostKeepsControlsAndTextForTheTerminalOnlyItsOwn) {
@@ -41,7 +35,7 @@ TEST(Cp437, TextForTheHostKeepsControlsAndTextForTheTerminalOnlyItsOwn) {
     EXPECT_EQ(to_terminal_text(byte), meant ? byte : glyphs[b]) << hex(b);
   }
   bool lossy = true;
-  EXPECT_EQ(from_utf8(to_utf8_text(all_bytes()), '?', &lossy), all_bytes());
+  EXPECT_EQ(from_utf8(to_utf8_text(test_support::every_byte()), '?', &lossy), test_support::every_byte());
   EXPECT_FALSE(lossy);
 }
 

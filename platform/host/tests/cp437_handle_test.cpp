@@ -7,14 +7,9 @@
 
 #include <string>
 
-namespace {
+#include "tests/support/cp437_chart.h"
 
-// Every byte 0-255 once.
-std::string all_bytes() {
-  std::string bytes;
-  for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
-  return bytes;
-}
+namespace {
 
 std::string drain(int fd) {
   std::string out;
@@ -47,12 +42,12 @@ TEST(Cp437Handle, OnAPipeTheBytesThemselves) {
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
   EXPECT_FALSE(host::is_terminal(ends[1]));
-  EXPECT_TRUE(host::write_text(ends[1], all_bytes()));
+  EXPECT_TRUE(host::write_text(ends[1], test_support::every_byte()));
   EXPECT_TRUE(host::write_line(ends[1],
                                "Gr\x81\xe1"
                                "e"));
   close(ends[1]);
-  EXPECT_EQ(drain(ends[0]), all_bytes() +
+  EXPECT_EQ(drain(ends[0]), test_support::every_byte() +
                                 "Gr\x81\xe1"
                                 "e\r\n");
   close(ends[0]);
