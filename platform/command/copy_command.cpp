@@ -7,6 +7,8 @@
 // written to a new file beside a and takes its place only when it is complete, so a
 // failure leaves a as it was. A destination that is a later source would be read after it
 // was cut, and is refused.
+#include "platform/command/copy_command.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -14,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/command/commands.h"
 #include "platform/command/console_io.h"
 #include "platform/command/devices.h"
 #include "platform/command/messages.h"

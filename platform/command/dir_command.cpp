@@ -1,10 +1,11 @@
 // DIR: the listing of a directory, or of the names in it that a pattern matches; with
 // /S of every folder below it too.
+#include "platform/command/dir_command.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "platform/command/commands.h"
 #include "platform/command/console_io.h"
 #include "platform/command/dir_folder.h"
 #include "platform/command/dir_listing.h"

@@ -1,11 +1,12 @@
 // TYPE, DEL (ERASE), REN (RENAME), MD (MKDIR), RD (RMDIR) and CD (CHDIR). TYPE takes the
 // devices CON and NUL; REN maps names through wildcards as COPY does.
+#include "platform/command/file_commands.h"
+
 #include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/command/commands.h"
 #include "platform/command/console_io.h"
 #include "platform/command/devices.h"
 #include "platform/command/messages.h"

@@ -1,10 +1,15 @@
 // The table of internal commands with their help: "/?" after any of them, and HELP, which
 // lists them all or shows the help of one.
+#include "platform/command/internal_commands.h"
+
 #include <string>
 
-#include "platform/command/commands.h"
 #include "platform/command/console_io.h"
+#include "platform/command/copy_command.h"
+#include "platform/command/dir_command.h"
+#include "platform/command/file_commands.h"
 #include "platform/command/messages.h"
+#include "platform/command/small_commands.h"
 #include "platform/dos/path.h"
 #include "platform/host/cp437_handle.h"
 

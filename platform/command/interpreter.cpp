@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/command/commands.h"
 #include "platform/command/console_io.h"
+#include "platform/command/internal_commands.h"
 #include "platform/command/messages.h"
 #include "platform/command/names.h"
 #include "platform/command/parser.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/command/commands.h"
 #include "platform/command/console_io.h"
 #include "platform/command/devices.h"
 #include "platform/command/interpreter.h"
+#include "platform/command/small_commands.h"
 #include "platform/cp437/cp437.h"
 #include "platform/dos/path.h"
 #include "platform/host/cp437_handle.h"

@@ -1,8 +1,9 @@
 // ECHO, CLS, VER and SET.
+#include "platform/command/small_commands.h"
+
 #include <cstdlib>
 #include <string>
 
-#include "platform/command/commands.h"
 #include "platform/command/console_io.h"
 #include "platform/command/messages.h"
 #include "platform/cp437/cp437.h"

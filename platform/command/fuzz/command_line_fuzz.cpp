@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/command/commands.h"
+#include "platform/command/internal_commands.h"
 #include "platform/command/names.h"
 #include "platform/command/parser.h"
 #include "platform/dos/path.h"
