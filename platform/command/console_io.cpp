@@ -13,8 +13,9 @@ void say(std::string_view cp437_line) {
   host::write_line(kOutput, cp437_line);
 }
 
-void complain(std::string_view cp437_line) {
+int complain(std::string_view cp437_line) {
   host::write_line(kErrors, cp437_line);
+  return 1;
 }
 
 std::optional<std::string> read_line() {

@@ -16,8 +16,9 @@ inline constexpr int kErrors = 2;
 
 // Writes a line and CR LF to standard output.
 void say(std::string_view cp437_line);
-// Writes a message line to the error handle.
-void complain(std::string_view cp437_line);
+// Writes a message line to the error handle. Returns 1, the exit code of a command that
+// failed, so that a command ends with `return complain(line);`.
+int complain(std::string_view cp437_line);
 
 // Reads one line from standard input, byte by byte so that nothing beyond it is taken
 // from a child's input. CR and LF are dropped; typed UTF-8 becomes CP437. Nothing at the

@@ -211,10 +211,7 @@ int write_job(const Job& job, std::optional<Mode> target_mode, bool join) {
     error = file.error();
     if (file) out.file() = std::move(*file);
   }
-  if (error != dos::Error::none) {
-    complain(error_message(error));
-    return 1;
-  }
+  if (error != dos::Error::none) return complain(error_message(error));
   // Ctrl+C while the console is read breaks the copy off: nothing of it stays.
   bool broken_off = false;
   for (std::size_t i = 0; error == dos::Error::none && !broken_off && i < job.sources.size(); ++i) {

@@ -42,8 +42,7 @@ bool names_of(const Simple& command, std::vector<std::string>& out, std::size_t 
 }
 
 int fail(dos::Error e) {
-  complain(error_message(e));
-  return 1;
+  return complain(error_message(e));
 }
 
 bool confirmed(std::string_view question) {
@@ -146,10 +145,7 @@ int ren_command(const Simple& command) {
   std::vector<std::string> names;
   if (!names_of(command, names, 2, 2)) return 1;
   // The new name is a name only: the file stays in its folder.
-  if (names[1].find_first_of("\\/:") != std::string::npos) {
-    complain(message::kSyntaxError);
-    return 1;
-  }
+  if (names[1].find_first_of("\\/:") != std::string::npos) return complain(message::kSyntaxError);
   std::string folder, last;
   split_last(names[0], folder, last);
   // The files to rename and their new names: with wildcards in the old name every normal
@@ -157,10 +153,8 @@ int ren_command(const Simple& command) {
   std::vector<std::pair<dos::Path, std::string>> renames;
   if (dos::has_wildcards(names[0])) {
     std::vector<dos::Found> matches;
-    if (find_matches(names[0], true, matches) != dos::Error::none) {
-      complain(message::kDuplicateOrMissing);
-      return 1;
-    }
+    if (find_matches(names[0], true, matches) != dos::Error::none)
+      return complain(message::kDuplicateOrMissing);
     for (const dos::Found& m : matches) renames.emplace_back(m.path, dos::map_name(names[1], m.entry.name));
   } else {
     const dos::Result<dos::Path> from = dos::resolve(names[0]);
@@ -170,10 +164,8 @@ int ren_command(const Simple& command) {
   // Two files that would get one name are refused before any is renamed.
   for (std::size_t i = 0; i < renames.size(); ++i)
     for (std::size_t k = i + 1; k < renames.size(); ++k)
-      if (dos::upper_case(renames[i].second) == dos::upper_case(renames[k].second)) {
-        complain(message::kDuplicateOrMissing);
-        return 1;
-      }
+      if (dos::upper_case(renames[i].second) == dos::upper_case(renames[k].second))
+        return complain(message::kDuplicateOrMissing);
   int status = 0;
   for (const auto& [from, new_name] : renames)
     if (!rename_one(from, folder, new_name)) status = 1;
@@ -187,10 +179,7 @@ int on_directory(const Simple& command, dos::Error (*operation)(const dos::Path&
   std::vector<std::string> names;
   if (!names_of(command, names, 1, 1)) return 1;
   const dos::Result<dos::Path> path = dos::resolve(names[0]);
-  if (!path || operation(*path) != dos::Error::none) {
-    complain(failure);
-    return 1;
-  }
+  if (!path || operation(*path) != dos::Error::none) return complain(failure);
   return 0;
 }
 
@@ -214,10 +203,8 @@ int cd_command(const Simple& command) {
     say(dos::current_directory(drive));
     return 0;
   }
-  if (const dos::Error e = dos::change_directory(names[0]); e != dos::Error::none) {
-    complain(e == dos::Error::invalid_drive ? message::kInvalidDrive : message::kInvalidDirectory);
-    return 1;
-  }
+  if (const dos::Error e = dos::change_directory(names[0]); e != dos::Error::none)
+    return complain(e == dos::Error::invalid_drive ? message::kInvalidDrive : message::kInvalidDirectory);
   return 0;
 }
 

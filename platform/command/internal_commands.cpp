@@ -165,14 +165,11 @@ bool show_help(std::string_view upper_name) {
 }
 
 int help_command(const Simple& command) {
-  if (command.words.size() > 2) {
-    complain(std::string{message::kTooManyParameters} + " - " + command.words[2].text);
-    return 1;
-  }
+  if (command.words.size() > 2)
+    return complain(std::string{message::kTooManyParameters} + " - " + command.words[2].text);
   if (command.words.size() == 2) {
     if (show_help(dos::upper_case(command.words[1].text))) return 0;
-    complain(std::string{message::kNoHelp} + " - " + command.words[1].text);
-    return 1;
+    return complain(std::string{message::kNoHelp} + " - " + command.words[1].text);
   }
   std::string text{message::kHelpList};
   text += "\r\n";

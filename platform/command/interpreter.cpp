@@ -28,18 +28,15 @@ bool splits_name(std::string_view upper_name) {
 
 int run_program(const Simple& command) {
   const std::string host = find_program(command.words[0].text);
-  if (host.empty()) {
-    complain(message::kBadCommand);
-    return 1;
-  }
+  if (host.empty()) return complain(message::kBadCommand);
   // Arguments cross to the host as UTF-8, one word each.
   std::vector<std::string> arguments;
   for (std::size_t i = 1; i < command.words.size(); ++i)
     arguments.push_back(cp437::to_utf8_text(command.words[i].text));
   const dos::Result<int> exit_code = dos::run_program(host, arguments);
   if (exit_code) return *exit_code;
-  complain(exit_code.error() == dos::Error::insufficient_memory ? message::kNoMemory : message::kBadCommand);
-  return 1;
+  return complain(exit_code.error() == dos::Error::insufficient_memory ? message::kNoMemory
+                                                                       : message::kBadCommand);
 }
 
 int run_simple(const Simple& command, bool& exit_requested) {
@@ -51,10 +48,8 @@ int run_simple(const Simple& command, bool& exit_requested) {
     const std::string upper_name = dos::upper_case(name.text);
     // "X:" changes the current drive, of which there is one unless others are mapped.
     if (upper_name.size() == 2 && upper_name[1] == ':' && command.words.size() == 1) {
-      if (upper_name[0] != dos::current_drive() || !dos::resolve(upper_name)) {
-        complain(message::kInvalidDrive);
-        return 1;
-      }
+      if (upper_name[0] != dos::current_drive() || !dos::resolve(upper_name))
+        return complain(message::kInvalidDrive);
       return 0;
     }
     const Internal internal = find_internal(upper_name);
@@ -83,10 +78,7 @@ int pipe_file() {
 
 int run_line(std::string_view line, bool& exit_requested) {
   Line parsed;
-  if (!parse_line(line, splits_name, parsed)) {
-    complain(message::kSyntaxError);
-    return 1;
-  }
+  if (!parse_line(line, splits_name, parsed)) return complain(message::kSyntaxError);
   int status = 0;
   int carried = -1;  // what the command before wrote, for this one to read
   for (std::size_t i = 0; i < parsed.pipeline.size() && !exit_requested; ++i) {

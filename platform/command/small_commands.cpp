@@ -68,18 +68,12 @@ int set_command(const Simple& command) {
     return 0;
   }
   const auto equals = text.find('=');
-  if (equals == std::string::npos || equals == 0) {
-    complain(message::kSyntaxError);
-    return 1;
-  }
+  if (equals == std::string::npos || equals == 0) return complain(message::kSyntaxError);
   // DOS keeps variable names in upper case; the value stays as typed.
   const std::string name = cp437::to_utf8_text(dos::upper_case(text.substr(0, equals)));
   const std::string value = cp437::to_utf8_text(text.substr(equals + 1));
   const int result = value.empty() ? unsetenv(name.c_str()) : setenv(name.c_str(), value.c_str(), 1);
-  if (result != 0) {
-    complain(message::kSyntaxError);
-    return 1;
-  }
+  if (result != 0) return complain(message::kSyntaxError);
   return 0;
 }
 
