@@ -20,9 +20,22 @@ void say(std::string_view cp437_line);
 // failed, so that a command ends with `return complain(line);`.
 int complain(std::string_view cp437_line);
 
+// Ctrl+C at the prompt: from catch_interrupts on, SIGINT no longer ends the interpreter;
+// it ends the reading of a line instead, also when it comes after the prompt was written
+// but before read_line has begun. One that came while a command ran belongs to that
+// command: forget_interrupts, before the next prompt, drops it.
+void catch_interrupts();
+void forget_interrupts();
+
+// A line read: its CP437 text without CR and LF; or, when Ctrl+C ended the reading,
+// interrupted and empty (what was typed is dropped).
+struct TypedLine {
+  std::string text;
+  bool interrupted = false;
+};
+
 // Reads one line from standard input, byte by byte so that nothing beyond it is taken
-// from a child's input. CR and LF are dropped; typed UTF-8 becomes CP437. Nothing at the
-// end of the input; an empty line when a signal (Ctrl+C) interrupts the reading.
-std::optional<std::string> read_line();
+// from a child's input; typed UTF-8 becomes CP437. Nothing at the end of the input.
+std::optional<TypedLine> read_line();
 
 }  // namespace command

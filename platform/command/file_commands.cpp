@@ -54,8 +54,8 @@ bool confirmed(std::string_view question) {
       host::write_text(kOutput, "\r\n");
       return false;
     }
-    if (answer->size() == 1 && dos::upper_case((*answer)[0]) == 'J') return true;
-    if (answer->size() == 1 && dos::upper_case((*answer)[0]) == 'N') return false;
+    if (answer->text.size() == 1 && dos::upper_case(answer->text[0]) == 'J') return true;
+    if (answer->text.size() == 1 && dos::upper_case(answer->text[0]) == 'N') return false;
   }
 }
 

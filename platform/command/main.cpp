@@ -31,24 +31,14 @@ constexpr auto kUsage =
     "Ohne /C liest der Befehlsinterpreter Befehlszeilen an der Eingabeaufforderung,\r\n"
     "bis EXIT oder das Ende der Eingabe kommt. HELP zeigt die Befehle.\r\n"_cp437;
 
-volatile sig_atomic_t interrupted = 0;
-
-void on_interrupt(int) {
-  interrupted = 1;
-}
-
 int interactive() {
   // Ctrl+C at the prompt drops the line being typed and gives a new prompt, without
-  // ending the interpreter: the handler only interrupts the reading. The programs it
-  // starts get the key's default handling back.
-  struct sigaction interrupt = {};
-  interrupt.sa_handler = on_interrupt;
-  sigemptyset(&interrupt.sa_mask);
-  interrupt.sa_flags = 0;  // no restart: the read returns
-  sigaction(SIGINT, &interrupt, nullptr);
+  // ending the interpreter. The programs it starts get the key's default handling back.
+  command::catch_interrupts();
   bool exit_requested = false;
   bool after_command = false;
   while (!exit_requested) {
+    command::forget_interrupts();
     if (command::echo_is_on()) {
       if (after_command) host::write_text(command::kOutput, "\r\n");
       host::write_text(command::kOutput, dos::current_directory(dos::current_drive()) + ">");
@@ -58,13 +48,12 @@ int interactive() {
       host::write_text(command::kOutput, "\r\n");
       break;
     }
-    after_command = line->find_first_not_of(" \t") != std::string::npos;
-    if (interrupted) {
-      interrupted = 0;
+    after_command = line->text.find_first_not_of(" \t") != std::string::npos;
+    if (line->interrupted) {
       host::write_text(command::kOutput, "\r\n");  // the terminal showed ^C on the line
       continue;
     }
-    command::run_line(*line, exit_requested);
+    command::run_line(line->text, exit_requested);
   }
   return 0;
 }
