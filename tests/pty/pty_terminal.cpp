@@ -426,7 +426,8 @@ bool Terminal::wait_until(const std::function<bool()>& done, std::chrono::millis
     const auto now = Clock::now();
     if (now >= deadline) return false;
     if (impl_->eof) return false;  // nothing can change any more
-    impl_->read_once(std::chrono::ceil<std::chrono::milliseconds>(deadline - now));
+    // In slices: `done` may hang on more than the output (the terminal's modes, a file).
+    impl_->read_once(std::min(10ms, std::chrono::ceil<std::chrono::milliseconds>(deadline - now)));
   }
 }
 

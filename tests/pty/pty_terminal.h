@@ -70,7 +70,8 @@ class Terminal {
   // that a shell has become with exec.
   bool wait_for_program(std::string_view name, std::chrono::milliseconds timeout = 5s);
 
-  // Reads the program's output into the screen until `done` holds or `timeout` passes.
+  // Reads the program's output into the screen until `done` holds or `timeout` passes;
+  // `done` is checked on each output and at least every 10 ms.
   bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s);
   // Waits until a row (1-based) contains `utf8` (the glyphs as UTF-8).
   bool wait_for_text(int row, std::string_view utf8, std::chrono::milliseconds timeout = 5s);
