@@ -211,12 +211,18 @@ TEST(VerlinoMenu, AltFormsAndControlCodeCharactersDoNothing) {
 
   // At the path prompt they are characters of the path: § does not erase the line as Ctrl+U
   // would, nor does ¶ switch the function-key line on as Ctrl+T would.
+  // The menu was shown before the keys: the wait is for the one with the new path.
   terminal.send("1C:\\a§¶\r");
-  ASSERT_TRUE(terminal.wait_until([&] { return session.menu_shown() && terminal.cursor().visible; }))
-      << terminal.dump();
-  EXPECT_TRUE(expected_menu("C:\\a§¶").matches(terminal));
-  EXPECT_EQ(session.commands().substr(session.commands().rfind("dir ")),
-            build_commands(cp437::from_utf8("C:\\a§¶")));
+  const auto menu = expected_menu("C:\\a§¶");
+  const std::string built = build_commands(cp437::from_utf8("C:\\a§¶"));
+  EXPECT_TRUE(terminal.wait_until(
+      [&] {
+        return session.menu_shown() && terminal.cursor().visible && menu.matches(terminal) &&
+               session.commands().ends_with(built);
+      },
+      10s))
+      << menu.matches(terminal).message();
+  EXPECT_EQ(session.commands().substr(session.commands().rfind("dir ")), built);
 
   // Esc twice at once is one Esc: the farewell, and the end.
   terminal.send("\x1b\x1b");
