@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <string>
+#include <string_view>
 
 #include "tests/pty/pty_terminal.h"
 
@@ -26,6 +27,30 @@ TEST(PtyHarness, ReadsGlyphsBackAsCp437) {
   EXPECT_EQ(t.row_text(2), std::string(80, ' '));  // trailing blanks kept
   EXPECT_THROW(t.cell(26, 1), std::out_of_range);
   EXPECT_THROW(t.cell(1, 0), std::out_of_range);
+}
+
+// A read can end inside a character's UTF-8 bytes: the screen shows the character whole,
+// and nothing of it stays behind for the next row.
+TEST(PtyHarness, ReadsACharacterWholeWhoseBytesComeApart) {
+  const struct {
+    const char* first;  // for printf
+    const char* rest;
+    std::string_view first_bytes;
+  } cases[] = {
+      {"\\342", "\\206\\220", "\xe2"},
+      {"\\342\\206", "\\220", "\xe2\x86"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    Terminal t = shell(std::string{"stty -echo; printf 'A"} + c.first + "'; read a; printf '" + c.rest +
+                       "B\\r\\nC'; read b");
+    ASSERT_TRUE(t.wait_until([&] { return t.output().ends_with("A" + std::string{c.first_bytes}); }))
+        << t.dump();
+    t.send("\r");
+    ASSERT_TRUE(t.wait_for_text(2, "C")) << t.dump();
+    EXPECT_EQ(t.row_text(1).substr(0, 5), "A←B") << t.dump();
+    EXPECT_EQ(t.row_text(2).substr(0, 1), "C") << t.dump();
+  }
 }
 
 TEST(PtyHarness, MapsColoursToCgaNumbers) {

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -81,6 +82,18 @@ bool is_cursor_report(std::string_view s) {
   return true;
 }
 
+// How many bytes at the end of `bytes` begin a UTF-8 sequence that the rest of it does not
+// complete yet.
+std::size_t incomplete_utf8_tail(std::string_view bytes) {
+  for (std::size_t back = 1; back <= std::min<std::size_t>(3, bytes.size()); ++back) {
+    const auto c = static_cast<unsigned char>(bytes[bytes.size() - back]);
+    if ((c & 0xC0) == 0x80) continue;  // a continuation byte: its lead comes before
+    const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    return length > back ? back : 0;
+  }
+  return 0;
+}
+
 // The child's environment: the test's own, made to look like a UTF-8 xterm of the given size.
 std::vector<std::string> child_environment(const Options& o) {
   test_support::ChildEnvironment env;
@@ -102,6 +115,7 @@ struct Terminal::Impl {
   VTermScreen* screen = nullptr;
   VTermState* state = nullptr;
   std::string output;
+  std::string held;  // the start of a UTF-8 sequence whose rest has not been read yet
   bool cursor_visible = true;
   bool altscreen = false;
   bool altscreen_used = false;
@@ -156,9 +170,15 @@ struct Terminal::Impl {
     state = vterm_obtain_state(vt);
   }
 
+  // libvterm garbles a UTF-8 sequence that comes in two writes to it, and a read can end
+  // inside one (the terminal echoes typed keys a byte at a time): the start of one waits
+  // for its rest.
   void feed(const char* bytes, std::size_t n) {
     output.append(bytes, n);
-    vterm_input_write(vt, bytes, n);
+    held.append(bytes, n);
+    const std::size_t whole = held.size() - incomplete_utf8_tail(held);
+    vterm_input_write(vt, held.data(), whole);
+    held.erase(0, whole);
   }
 
   // Writes all of `bytes` to the program, reading its output meanwhile so that a program
@@ -207,6 +227,8 @@ struct Terminal::Impl {
       // EIO: every slave descriptor is closed. (A read of 0 does not happen on a pty master.)
       if (n == 0 || errno == EIO) {
         eof = true;
+        vterm_input_write(vt, held.data(), held.size());  // no rest can come
+        held.clear();
         replies.clear();  // nobody is left to read them
       }
       return any;
