@@ -43,21 +43,26 @@ testing::AssertionResult screen_is(const pty_test::Terminal& terminal,
   return testing::AssertionSuccess();
 }
 
-pty_test::Options in_folder(const TempFolder& folder) {
+pty_test::Options in_folder(const std::filesystem::path& folder) {
   pty_test::Options options;
-  options.cwd = folder.path().string();
+  options.cwd = folder.string();
   options.env = {"TZ=UTC"};
   return options;
 }
 
 TEST(TerminalOutput, DirShowsANameWithEscapeGlyphsAsTheListingHoldsIt) {
-  TempFolder folder;
+  TempFolder temp;
+  // A folder of the test's own, so that ".." is too: the time of the system's folder of
+  // temporary files changes whenever another program makes a file there, maybe between
+  // the two listings.
+  const std::filesystem::path folder = temp / "liste";
+  std::filesystem::create_directory(folder);
   // "←" is CP437's ESC: as bytes these names would clear the screen, colour it red and
   // set the window's title.
   write_file(folder / "\xe2\x86\x90[2J\xe2\x86\x90[31mred", "x");
   write_file(folder / "\xe2\x86\x90]0;PWNED\xe2\x80\xa2x", "y");
   // The same listing through a pipe: the bytes that the screen is to show.
-  const Result piped = run(folder.path(), "DIR");
+  const Result piped = run(folder, "DIR");
   ASSERT_EQ(piped.exit_code, 0) << piped.err;
   ASSERT_NE(piped.out.find("?[2J?[31mred"), std::string::npos) << piped.out;
   // The bullet is CP437's bell.
@@ -75,7 +80,7 @@ TEST(TerminalOutput, DirShowsANameWithEscapeGlyphsAsTheListingHoldsIt) {
 TEST(TerminalOutput, ControlBytesOfTextShowAsGlyphsButLineEndsTabAndBell) {
   TempFolder folder;
   write_file(folder / "esc.txt", "vor\r\n\x1b[2J\x1b[31mrot\x1b]0;PWNED\x07x\tz\r\nnach\r\n");
-  pty_test::Terminal terminal({COMMAND_COM}, in_folder(folder));
+  pty_test::Terminal terminal({COMMAND_COM}, in_folder(folder.path()));
   ASSERT_TRUE(terminal.wait_for_text(1, ">")) << terminal.dump();
   terminal.send("TYPE esc.txt\r");
   ASSERT_TRUE(terminal.wait_for_text(6, ">")) << terminal.dump();
