@@ -5,9 +5,7 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -371,13 +369,7 @@ TEST_F(ChannelsTest, LinksAndSpecialFilesAreRefused) {
   std::filesystem::create_symlink(elsewhere / "fremd.txt", folder.path() / "link.txt");
   std::filesystem::create_symlink(elsewhere / "neu.txt", folder.path() / "leer.txt");
   ASSERT_EQ(mkfifo(folder.file("rohr").c_str(), 0600), 0);
-  const int socket_fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::string socket_path = folder.file("dose");
-  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
-  socket_path.copy(address.sun_path, socket_path.size());
-  ASSERT_EQ(bind(socket_fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  test_support::make_socket(folder.path() / "dose");
 
   for (const char* name : {"link.txt", "leer.txt", "rohr", "dose", "C:\\dev\\null", "C:\\dev\\zero"})
     for (const int mode : {kModeInput, kModeOutput}) {
@@ -388,7 +380,6 @@ TEST_F(ChannelsTest, LinksAndSpecialFilesAreRefused) {
       EXPECT_FALSE(std::filesystem::exists(elsewhere / "neu.txt"));
     }
   EXPECT_TRUE(std::filesystem::is_fifo(folder.path() / "rohr"));
-  close(socket_fd);
 }
 
 TEST_F(ChannelsTest, NoFileHandleLeftIsTooManyFiles) {

@@ -1,6 +1,9 @@
 #include "tests/support/temp_folder.h"
 
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -22,6 +25,18 @@ void write_file(const fs::path& file, const std::string& bytes) {
   out << bytes;
   out.close();
   if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+void make_socket(const fs::path& at) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = at.string();
+  if (path.size() >= sizeof address.sun_path) throw std::runtime_error("socket path too long: " + path);
+  path.copy(address.sun_path, path.size());
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const bool bound = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  if (fd >= 0) close(fd);
+  if (!bound) throw std::runtime_error("cannot make the socket " + path);
 }
 
 TempFolder::TempFolder() {

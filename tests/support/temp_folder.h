@@ -1,6 +1,7 @@
 // A folder of its own for one test, removed with everything in it when the test ends, so that
 // tests run side by side without meeting; the fixture that makes it the working directory
-// while a test runs; and the whole-file reads and writes that tests do in such a folder.
+// while a test runs; and the whole-file reads and writes that tests do in such a folder, and
+// the socket files that they make there.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +16,9 @@ namespace test_support {
 std::string read_file(const std::filesystem::path& file);
 // Writes the bytes as the file's whole content; throws std::runtime_error when it cannot.
 void write_file(const std::filesystem::path& file, const std::string& bytes);
+// Makes a socket file at `at` (bound, then closed: the name stays), for the tests of names
+// that are no regular file; throws std::runtime_error when it cannot.
+void make_socket(const std::filesystem::path& at);
 
 class TempFolder {
  public:

@@ -1,8 +1,6 @@
 #include "platform/dos/files.h"
 
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -198,13 +196,7 @@ TEST_F(FilesTest, WritingNeverFollowsALinkAndRegularOnlyTakesNothingElse) {
   std::filesystem::create_symlink(folder.path() / "anders/ziel.txt", folder.path() / "link.txt");
   std::filesystem::create_symlink(folder.path() / "anders/neu.txt", folder.path() / "leer.txt");  // dangling
   ASSERT_EQ(mkfifo(folder.file("rohr").c_str(), 0600), 0);
-  const int socket_fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::string socket_path = folder.file("dose");
-  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
-  socket_path.copy(address.sun_path, socket_path.size());
-  ASSERT_EQ(bind(socket_fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  test_support::make_socket(folder.path() / "dose");
 
   enum class Op { read, write, create, append };
   struct Case {
@@ -253,7 +245,6 @@ TEST_F(FilesTest, WritingNeverFollowsALinkAndRegularOnlyTakesNothingElse) {
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "anders/neu.txt"));
   }
   EXPECT_EQ(folder.read("echt.txt"), "echt");
-  close(socket_fd);
 }
 
 TEST_F(FilesTest, DeletesRenamesAndMakesDirectories) {
