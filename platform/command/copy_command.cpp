@@ -268,12 +268,11 @@ int copy_command(const Simple& command) {
     if (const dos::Result<dos::Path> named = dos::resolve(name); named && is_directory(named->host))
       name += "\\*";
     wildcards = wildcards || dos::has_wildcards(name);
-    std::vector<dos::Found> matches;
-    if (const dos::Error e = find_matches(name, true, matches); e != dos::Error::none)
-      return refuse(std::string{error_message(e)} + " - " + operand.name);
+    dos::Result<std::vector<dos::Found>> matches = find_matches(name, true);
+    if (!matches) return refuse(std::string{error_message(matches.error())} + " - " + operand.name);
     std::string folder, last;
     split_last(name, folder, last);
-    for (dos::Found& m : matches) {
+    for (dos::Found& m : *matches) {
       std::string shown = folder + m.entry.name;
       sources.push_back({Device::none, std::move(m), operand.mode, std::move(shown)});
     }

@@ -27,8 +27,7 @@ struct Request {
 
 // Whether a word names something that exists: an entry, or a pattern that matches one.
 bool names_an_entry(const std::string& word) {
-  std::vector<dos::Found> found;
-  return find_matches(word, false, found) == dos::Error::none;
+  return static_cast<bool>(find_matches(word, false));
 }
 
 // Takes the words after DIR; false after a message for a word it does not take. Every

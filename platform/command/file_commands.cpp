@@ -103,10 +103,10 @@ int del_command(const Simple& command) {
     say(message::kDeleteAll);
     if (!confirmed(message::kAreYouSure)) return 0;
   }
-  std::vector<dos::Found> matches;
-  if (const dos::Error e = find_matches(name, true, matches); e != dos::Error::none) return fail(e);
+  const dos::Result<std::vector<dos::Found>> matches = find_matches(name, true);
+  if (!matches) return fail(matches.error());
   int status = 0;
-  for (const dos::Found& m : matches)
+  for (const dos::Found& m : *matches)
     if (const dos::Error e = dos::delete_file(m.path); e != dos::Error::none) status = fail(e);
   return status;
 }
@@ -152,10 +152,9 @@ int ren_command(const Simple& command) {
   // file that it matches, each new name mapped from its old one by the new name's wildcards.
   std::vector<std::pair<dos::Path, std::string>> renames;
   if (dos::has_wildcards(names[0])) {
-    std::vector<dos::Found> matches;
-    if (find_matches(names[0], true, matches) != dos::Error::none)
-      return complain(message::kDuplicateOrMissing);
-    for (const dos::Found& m : matches) renames.emplace_back(m.path, dos::map_name(names[1], m.entry.name));
+    const dos::Result<std::vector<dos::Found>> matches = find_matches(names[0], true);
+    if (!matches) return complain(message::kDuplicateOrMissing);
+    for (const dos::Found& m : *matches) renames.emplace_back(m.path, dos::map_name(names[1], m.entry.name));
   } else {
     const dos::Result<dos::Path> from = dos::resolve(names[0]);
     if (!from) return fail(from.error());

@@ -29,19 +29,20 @@ dos::Path inside(const dos::Path& folder, const dos::Entry& entry) {
   return out;
 }
 
-dos::Error find_matches(std::string_view name, bool files_only, std::vector<dos::Found>& out) {
-  out.clear();
+dos::Result<std::vector<dos::Found>> find_matches(std::string_view name, bool files_only) {
   const dos::Result<dos::Path> pattern = dos::resolve(name);
   if (!pattern) return pattern.error();
   dos::Result<std::vector<dos::Found>> found = dos::find_entries(*pattern);
   if (!found) return found.error();
+  std::vector<dos::Found> out;
   for (dos::Found& f : *found)
     if (!files_only || f.normal()) out.push_back(std::move(f));
   std::sort(out.begin(), out.end(), [](const dos::Found& a, const dos::Found& b) {
     const std::string x = dos::upper_case(a.entry.name), y = dos::upper_case(b.entry.name);
     return x != y ? x < y : a.entry.host_name < b.entry.host_name;
   });
-  return out.empty() ? dos::Error::file_not_found : dos::Error::none;
+  if (out.empty()) return dos::Error::file_not_found;
+  return out;
 }
 
 Simple switches_apart(const Simple& command) {

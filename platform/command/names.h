@@ -12,6 +12,7 @@
 #include "platform/dos/files.h"
 #include "platform/dos/listing.h"
 #include "platform/dos/path.h"
+#include "platform/dos/result.h"
 
 namespace command {
 
@@ -29,7 +30,7 @@ dos::Path inside(const dos::Path& folder, const dos::Entry& entry);
 // attributes only, as COPY and DEL do: directories, hidden files (a leading ".") and
 // system files (devices, pipes, dangling links) are left out, so that "DEL *.*" spares
 // them as DOS spared its hidden and system files.
-dos::Error find_matches(std::string_view name, bool files_only, std::vector<dos::Found>& out);
+dos::Result<std::vector<dos::Found>> find_matches(std::string_view name, bool files_only);
 
 // The command with every switch that touches a name made a word of its own: "dir *.txt/o"
 // is DIR "*.txt" "/o", "copy a.txt/b b.txt" is COPY "a.txt" "/b" "b.txt". A "/" inside an
