@@ -82,26 +82,23 @@ PdfFile::~PdfFile() {
   release_temporary(true);
 }
 
-bool PdfFile::create_temporary(const std::string& dir, int& error) {
+int PdfFile::create_temporary(const std::string& dir) {
   const std::string pattern = dir + ".zanprint.XXXXXX";
-  if (pattern.size() >= sizeof temporary_name) {
-    error = ENAMETOOLONG;
-    return false;
-  }
+  if (pattern.size() >= sizeof temporary_name) return ENAMETOOLONG;
   std::memcpy(temporary_name, pattern.c_str(), pattern.size() + 1);
   // The handler is in place before the file exists, so that no moment leaves it behind.
   guard_temporary();
   fd_ = mkostemp(temporary_name, O_CLOEXEC);
   if (fd_ < 0) {
-    error = errno;
+    const int error = errno;
     release_temporary(false);
-    return false;
+    return error;
   }
   // mkstemp makes the file private; the PDF gets the mode any new file of the user gets.
   const mode_t mask = umask(0);
   umask(mask);
   fchmod(fd_, 0666 & ~mask);
-  return true;
+  return 0;
 }
 
 Result<> PdfFile::open_as_asked(const std::string& out) {
@@ -126,8 +123,7 @@ Result<> PdfFile::open_as_asked(const std::string& out) {
       if (!real) return failure(host::shown_name(out), errno);
       target_ = real.get();
     }
-    int error = 0;
-    if (!create_temporary(folder_of(target_), error)) return failure(host::shown_name(out), error);
+    if (const int error = create_temporary(folder_of(target_))) return failure(host::shown_name(out), error);
     mode_ = Mode::replace;
     return {};
   }
@@ -141,15 +137,14 @@ Result<> PdfFile::open_as_asked(const std::string& out) {
 Result<> PdfFile::open_beside(const std::string& job_path) {
   target_ = job_path;
   mode_ = Mode::beside;
-  int error = 0;
-  if (create_temporary(folder_of(job_path), error)) return {};
+  beside_error_ = create_temporary(folder_of(job_path));
+  if (!beside_error_) return {};
   // A folder that takes no new file may still hold a job that prints: the PDF for the
   // printer is made elsewhere then, and only the fallback beside the job fails.
-  beside_error_ = error;
   const char* tmp = std::getenv("TMPDIR");
   std::string dir = tmp && *tmp ? tmp : "/tmp";
   if (dir.back() != '/') dir += '/';
-  if (create_temporary(dir, error)) return {};
+  if (create_temporary(dir) == 0) return {};
   return failure(host::shown_name(pdf_name_beside(job_path)), beside_error_);
 }
 
@@ -159,19 +154,18 @@ Result<> PdfFile::write(std::string_view bytes) {
   return failure(host::shown_name(mode_ == Mode::beside ? pdf_name_beside(target_) : name_), write_error_);
 }
 
-bool PdfFile::sync_and_close(int& error) {
-  error = write_error_;
+int PdfFile::sync_and_close() {
+  int error = write_error_;
   struct stat st {};
   // Only a file keeps what it was given; a device or a pipe has nothing to sync.
   if (!error && fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && fsync(fd_) != 0) error = errno;
   if (owns_fd_ && close(fd_) != 0 && !error) error = errno;
   fd_ = -1;
-  return error == 0;
+  return error;
 }
 
 Result<> PdfFile::finish() {
-  int error = 0;
-  if (!sync_and_close(error)) return failure(host::shown_name(name_), error);
+  if (const int error = sync_and_close()) return failure(host::shown_name(name_), error);
   if (mode_ == Mode::replace) {
     if (rename(temporary_name, target_.c_str()) != 0) return failure(host::shown_name(name_), errno);
     release_temporary(false);
@@ -181,8 +175,7 @@ Result<> PdfFile::finish() {
 
 Result<> PdfFile::keep_beside() {
   const std::string first = pdf_name_beside(target_);
-  int error = 0;
-  if (!sync_and_close(error)) return failure(host::shown_name(first), error);
+  if (const int error = sync_and_close()) return failure(host::shown_name(first), error);
   if (beside_error_) return failure(host::shown_name(first), beside_error_);
   for (int n = 1; n <= kMaxBesideNames; ++n) {
     const std::string name = pdf_name_beside(target_, n);

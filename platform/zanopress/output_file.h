@@ -47,8 +47,9 @@ class PdfFile {
   const std::string& name() const { return name_; }
 
  private:
-  bool create_temporary(const std::string& dir, int& error);
-  bool sync_and_close(int& error);
+  // Each gives back 0, or the errno of what failed.
+  int create_temporary(const std::string& dir);
+  int sync_and_close();
 
   enum class Mode { none, replace, in_place, beside };
   Mode mode_ = Mode::none;
