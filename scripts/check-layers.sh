@@ -100,8 +100,42 @@ while IFS= read -r file; do
   done < <(grep -n '^[[:space:]]*#[[:space:]]*include' "$file" || true)
 done < <(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' | sort -u)
 
+# The README's code map: a row for every folder of the table, whose "May use" cell is that
+# folder's row, and no file named that does not exist; so the map cannot drift from the tree.
+declare -A mapped=()
+in_map=0
+number=0
+while IFS= read -r line; do
+  number=$((number + 1))
+  if [[ $line == "## "* ]]; then
+    in_map=0
+    [[ $line == "## Code map" ]] && in_map=1
+    continue
+  fi
+  [[ $in_map == 1 ]] || continue
+  if [[ $line =~ ^\|\ \`([^\`]+)/\`\ \|([^|]*)\| ]]; then
+    folder=${BASH_REMATCH[1]}
+    uses=$(grep -o '`[^`]*`' <<<"${BASH_REMATCH[2]}" | tr -d '`' | sort | tr '\n' ' ' || true)
+    if [[ -z ${allowed[$folder]+set} ]]; then
+      fail "README.md:$number: the code map names $folder/, which has no row in cmake/layers.txt"
+      continue
+    fi
+    mapped[$folder]=1
+    row_uses=$(tr ' ' '\n' <<<"${allowed[$folder]}" | grep -v '^$' | sort | tr '\n' ' ' || true)
+    if [[ $uses != "$row_uses" ]]; then
+      fail "README.md:$number: the code map says $folder/ may use '${uses% }', cmake/layers.txt '${row_uses% }'"
+    fi
+  fi
+  for name in $(grep -o '`[^` ]*/[^` ]*\.[a-z]*`' <<<"$line" | tr -d '`' || true); do
+    [[ -e $name ]] || fail "README.md:$number: the code map names $name, which does not exist"
+  done
+done <README.md
+for folder in "${!allowed[@]}"; do
+  [[ -n ${mapped[$folder]:-} ]] || fail "README.md: the code map has no row for $folder/ of cmake/layers.txt"
+done
+
 if [[ $failures -gt 0 ]]; then
-  echo "layers: $failures include(s) against cmake/layers.txt" >&2
+  echo "layers: $failures fault(s) against cmake/layers.txt" >&2
   exit 1
 fi
-echo "layers: every include keeps to cmake/layers.txt"
+echo "layers: every include keeps to cmake/layers.txt, and the README's code map to both"
