@@ -155,9 +155,7 @@ Connection::Connection() : watch_(std::make_unique<Watch>()) {}
 
 Connection::Connection(std::chrono::milliseconds bound) : bound_(bound), watch_(std::make_unique<Watch>()) {}
 
-Connection::~Connection() {
-  if (http_) httpClose(http_);
-}
+Connection::~Connection() = default;
 
 std::string Connection::server() const {
   return current_server();
@@ -172,10 +170,7 @@ Exchange::~Exchange() {
   const bool cut = connection_.watch_->has_expired();
   connection_.watch_->disarm();
   // A connection that the deadline cut is of no further use.
-  if (cut && connection_.http_) {
-    httpClose(connection_.http_);
-    connection_.http_ = nullptr;
-  }
+  if (cut) connection_.http_.reset();
 }
 
 http_t* Exchange::http() {
@@ -183,34 +178,33 @@ http_t* Exchange::http() {
   const std::string server = current_server();
   if (c.http_ && c.connected_to_ != server) {
     c.watch_->watch(nullptr);
-    httpClose(c.http_);
-    c.http_ = nullptr;
+    c.http_.reset();
   }
   if (c.http_) {
-    c.watch_->watch(c.http_);
-    return c.http_;
+    c.watch_->watch(c.http_.get());
+    return c.http_.get();
   }
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now());
   if (left.count() <= 0) {
     connect_fault_ = Fault::no_answer;
     return nullptr;
   }
-  c.http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                         static_cast<int>(left.count()), nullptr);
+  c.http_.reset(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                             static_cast<int>(left.count()), nullptr));
   if (!c.http_) {
     connect_fault_ = Clock::now() >= deadline_ ? Fault::no_answer : Fault::no_server;
     return nullptr;
   }
   c.connected_to_ = server;
-  c.watch_->watch(c.http_);
-  httpSetTimeout(c.http_, kCheckSeconds, Connection::Watch::keep_waiting, c.watch_.get());
+  c.watch_->watch(c.http_.get());
+  httpSetTimeout(c.http_.get(), kCheckSeconds, Connection::Watch::keep_waiting, c.watch_.get());
   connect_fault_ = Fault::none;
-  return c.http_;
+  return c.http_.get();
 }
 
 Fault Exchange::fault() const {
   if (expired()) return Fault::no_answer;
-  http_t* http = connection_.http_;
+  http_t* http = connection_.http_.get();
   if (!http) return connect_fault_ == Fault::none ? Fault::no_server : connect_fault_;
   if (httpGetStatus(http) != HTTP_STATUS_ERROR) return Fault::none;
   switch (httpError(http)) {
@@ -225,21 +219,20 @@ Fault Exchange::fault() const {
 
 bool Exchange::server_answers() const {
   constexpr int kProbeMilliseconds = 500;
-  http_t* probe = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1,
-                               kProbeMilliseconds, nullptr);
+  const std::unique_ptr<http_t, Connection::Close> probe(httpConnect2(
+      cupsServer(), ippPort(), nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1, kProbeMilliseconds, nullptr));
   if (!probe) return false;
   // A server that is going away can still take a connection for a moment, and then drops it
   // unanswered: only what answers a request with something is there. One that stays silent
   // is there too (a silent one had run out the deadline instead).
   static constexpr char kRequest[] = "OPTIONS * HTTP/1.1\r\nHost: localhost\r\n\r\n";
-  const int fd = httpGetFd(probe);
+  const int fd = httpGetFd(probe.get());
   bool there = ::send(fd, kRequest, sizeof kRequest - 1, MSG_NOSIGNAL) > 0;
   pollfd answer{fd, POLLIN, 0};
   if (there && ::poll(&answer, 1, kProbeMilliseconds) == 1) {
     char first;
     there = ::recv(fd, &first, 1, 0) == 1;
   }
-  httpClose(probe);
   return there;
 }
 

@@ -59,11 +59,15 @@ class Connection {
  private:
   friend class Exchange;
   struct Watch;
+  struct Close {
+    void operator()(http_t* http) const { httpClose(http); }
+  };
 
   std::optional<std::chrono::milliseconds> bound_;
-  http_t* http_ = nullptr;
-  std::string connected_to_;  // the server named when http_ was made
   std::unique_ptr<Watch> watch_;
+  // Closed before the watch that its timeout callback asks goes.
+  std::unique_ptr<http_t, Close> http_;
+  std::string connected_to_;  // the server named when http_ was made
 };
 
 // One exchange with the server, from its construction to its end: its deadline is the
