@@ -86,10 +86,19 @@ class VerlinoSession {
     return terminal_->wait_until([&] { return menu_shown(); }, timeout);
   }
 
-  // A key that starts a stand-in: its line in the log, then the menu back.
+  // A key that starts a stand-in: its line in the log and its mark in the output, then the
+  // menu back. The log is written before the mark, while the menu still stands from before
+  // the key: the menu waited for is the one after the mark.
   bool run_stand_in(const std::string& keys, const std::string& expected_log) {
+    const std::size_t before = terminal_->output().size();
     terminal_->send(keys);
-    return terminal_->wait_until([&] { return log() == expected_log; }, 10s) && menu_waiting();
+    return terminal_->wait_until(
+               [&] {
+                 return log() == expected_log &&
+                        terminal_->output().find(kStandInMark, before) != std::string::npos;
+               },
+               10s) &&
+           menu_waiting();
   }
 
   bool screen_has(const std::string& utf8) const {
