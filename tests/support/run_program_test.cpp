@@ -6,7 +6,6 @@
 #include <stdlib.h>
 
 #include <chrono>
-#include <fstream>
 #include <string>
 #include <thread>
 
@@ -23,9 +22,7 @@ Program shell(const std::string& script) {
 
 // Whether the process runs: it exists and has not ended (a zombie has, waiting to be reaped).
 bool alive(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat;
-  std::getline(in, stat);  // empty for a process that is gone
+  const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");  // empty once gone
   const auto end_of_name = stat.rfind(')');
   return end_of_name != std::string::npos && stat.size() > end_of_name + 2 && stat[end_of_name + 2] != 'Z';
 }

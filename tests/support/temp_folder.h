@@ -12,7 +12,7 @@
 
 namespace test_support {
 
-// A file's bytes as they stand; empty when it cannot be read.
+// A file's bytes as they stand; empty when it cannot be read (also when a read fails midway).
 std::string read_file(const std::filesystem::path& file);
 // Writes the bytes as the file's whole content; throws std::runtime_error when it cannot.
 void write_file(const std::filesystem::path& file, const std::string& bytes);
