@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -21,8 +20,7 @@ constexpr int kBlue = 1, kLightGrey = 7, kYellow = 14;
 
 // The CPU time (user + system, in clock ticks) that a process has used so far.
 long cpu_ticks(int pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string content((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::string content = test_support::read_file("/proc/" + std::to_string(pid) + "/stat");
   std::istringstream fields(content.substr(content.rfind(')') + 2));
   std::string skip;
   for (int i = 0; i < 11; ++i) fields >> skip;  // state ... cmajflt
