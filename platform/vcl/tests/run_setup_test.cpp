@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <future>
 #include <memory>
 #include <new>
 #include <string>
@@ -19,6 +18,7 @@
 #include "platform/win/spooler.h"
 #include "platform/win/tests/fake_printer_source.h"
 #include "platform/win/tests/keys_in_window.h"
+#include "platform/win/tests/open_dialog.h"
 #include "platform/win/window.h"
 #include "tests/support/xvfb.h"
 
@@ -38,33 +38,18 @@ struct WhileOpen {
   int x = 0, y = 0, width = 0, height = 0;
 };
 WhileOpen while_open;
-// Set once the dialog has been looked at: the keys that close it wait for it.
-std::promise<void> looked;
 
-// Looks, from the dialog's own loop, as soon as the dialog is modal and mapped; until then it
-// asks again at the loop's next turns.
-void look_at_dialog(void*) {
-  Fl_Window* dialog = Fl::modal();
-  if (!dialog || !dialog->shown() || !dialog->visible()) {
-    Fl::repeat_timeout(0.01, look_at_dialog);
-    return;
-  }
+void look_at_dialog(Fl_Window& dialog) {
   while_open.seen = true;
   while_open.application_enabled = IsWindowEnabled(vcl::Application->Handle());
   while_open.application_active = GetActiveWindow() == vcl::Application->Handle();
-  for (int i = 0; i < dialog->children(); ++i) {
-    if (auto* ok = dynamic_cast<Fl_Return_Button*>(dialog->child(i))) while_open.ok_box = ok->box();
+  for (int i = 0; i < dialog.children(); ++i) {
+    if (auto* ok = dynamic_cast<Fl_Return_Button*>(dialog.child(i))) while_open.ok_box = ok->box();
   }
-  while_open.x = dialog->x();
-  while_open.y = dialog->y();
-  while_open.width = dialog->w();
-  while_open.height = dialog->h();
-  looked.set_value();
-}
-
-// Ends a dialog that the keys never reached, so that a failing test does not hang.
-void watchdog(void*) {
-  if (Fl::modal()) Fl::modal()->hide();
+  while_open.x = dialog.x();
+  while_open.y = dialog.y();
+  while_open.width = dialog.w();
+  while_open.height = dialog.h();
 }
 
 struct Current {
@@ -102,21 +87,16 @@ class RunSetup : public ::testing::Test {
   // Runs RunSetup while the keys are pressed in the dialog.
   void run(vcl::TPrinterSetupDialog& dialog, std::vector<std::string> keys) {
     while_open = WhileOpen{};
-    looked = std::promise<void>();
-    win_test::KeysInWindow user(*xvfb, "Druckeinrichtung", std::move(keys), looked.get_future().share());
-    Fl::add_timeout(0.01, look_at_dialog);
-    Fl::add_timeout(20.0, watchdog);
+    win_test::LookAtDialog look(look_at_dialog);
+    win_test::DialogWatchdog watchdog;
+    win_test::KeysInWindow user(*xvfb, "Druckeinrichtung", std::move(keys), look.looked());
     try {
       dialog.RunSetup();
     } catch (...) {
       user.finish();
-      Fl::remove_timeout(watchdog);
-      Fl::remove_timeout(look_at_dialog);
       throw;
     }
     const bool appeared = user.finish();
-    Fl::remove_timeout(watchdog);
-    Fl::remove_timeout(look_at_dialog);
     EXPECT_TRUE(appeared) << "the dialog did not appear";
     EXPECT_TRUE(user.looked()) << "the dialog was never modal and mapped while it was open";
   }

@@ -19,6 +19,7 @@
 #include "platform/win/spooler.h"
 #include "platform/win/tests/fake_printer_source.h"
 #include "platform/win/tests/keys_in_window.h"
+#include "platform/win/tests/open_dialog.h"
 #include "platform/win/window.h"
 #include "tests/support/xvfb.h"
 
@@ -44,11 +45,6 @@ UINT_PTR record_hook(HWND, UINT message, WPARAM, LPARAM lparam) {
   return message == WM_INITDIALOG ? 1 : 0;
 }
 
-// Ends a dialog that the keys never reached, so that a failing test does not hang.
-void watchdog(void*) {
-  if (Fl::modal()) Fl::modal()->hide();
-}
-
 class PrintDialog : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -70,9 +66,8 @@ class PrintDialog : public ::testing::Test {
     hook_calls.clear();
     current_request = &request;
     win_test::KeysInWindow user(*xvfb, "Druckeinrichtung", std::move(keys), std::move(looked));
-    Fl::add_timeout(20.0, watchdog);
+    const win_test::DialogWatchdog watchdog;
     const BOOL result = PrintDlgA(&request);
-    Fl::remove_timeout(watchdog);
     EXPECT_TRUE(user.finish()) << "the dialog did not appear";
     EXPECT_TRUE(user.looked()) << "the dialog was never modal and mapped while it was open";
     return result;
@@ -186,29 +181,22 @@ TEST_F(PrintDialog, StartsOnThePrinterAndPaperOfAGivenSettingsBlock) {
   GlobalFree(request.hDevNames);
 }
 
-// The printer list's lines, read while the dialog is open: as soon as it is modal and mapped,
-// asked again at the loop's next turns until then. The keys that close it wait for `list_read`.
-std::vector<std::string> listed;
-std::promise<void> list_read;
-void read_list(void*) {
-  Fl_Window* dialog = Fl::modal();
-  if (!dialog || !dialog->shown() || !dialog->visible()) {
-    Fl::repeat_timeout(0.01, read_list);
-    return;
-  }
-  std::vector<Fl_Group*> groups = {dialog};
+// The printer list's lines, as the open dialog shows them.
+std::vector<std::string> list_lines(Fl_Window& dialog) {
+  std::vector<std::string> lines;
+  std::vector<Fl_Group*> groups = {&dialog};
   while (!groups.empty()) {
     Fl_Group* group = groups.back();
     groups.pop_back();
     for (int i = 0; i < group->children(); ++i) {
       if (auto* list = dynamic_cast<Fl_Browser*>(group->child(i))) {
-        for (int line = 1; line <= list->size(); ++line) listed.push_back(list->text(line));
+        for (int line = 1; line <= list->size(); ++line) lines.push_back(list->text(line));
       } else if (auto* inner = group->child(i)->as_group()) {
         groups.push_back(inner);
       }
     }
   }
-  list_read.set_value();
+  return lines;
 }
 
 TEST_F(PrintDialog, ListsEachPrinterWithItsStateAndLocation) {
@@ -218,12 +206,12 @@ TEST_F(PrintDialog, ListsEachPrinterWithItsStateAndLocation) {
   source.list[0].location = "Raum 1";
   source.list[1].status = "Angehalten";
   source.entry = "beta";
-  listed.clear();
-  list_read = std::promise<void>();
+  std::vector<std::string> listed;
   PRINTDLG request = setup_request();
-  Fl::add_timeout(0.01, read_list);
-  EXPECT_EQ(run(request, {"Escape"}, list_read.get_future().share()), FALSE);
-  Fl::remove_timeout(read_list);
+  {
+    const win_test::LookAtDialog look([&](Fl_Window& dialog) { listed = list_lines(dialog); });
+    EXPECT_EQ(run(request, {"Escape"}, look.looked()), FALSE);
+  }
   ASSERT_EQ(listed.size(), 2u);
   auto in_order = [](const std::string& line, std::vector<std::string> parts) {
     std::size_t at = 0;
