@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -49,17 +50,19 @@ volatile sig_atomic_t raw_on = 0;       // the program uses it in raw mode (not 
 volatile sig_atomic_t kitty_depth = 0;  // kitty modes pushed
 volatile sig_atomic_t stopping = 0;     // a stop signal is being taken
 volatile sig_atomic_t resized = 0;
+std::atomic<void (*)()> ending_cleanup{nullptr};
 int wake_pipe[2] = {-1, -1};
 bool kitty_protocol = false;
 Position start_cursor{1, 1};
 io::Size window_size{kRows, kColumns};
 
 // Every signal whose default ends the program, but SIGFPE, which the arithmetic traps take
-// (platform/pc/processor.h), and SIGKILL, which cannot be caught; and the real-time
+// (platform/pc/processor.h), SIGXFSZ, which is ignored (a file size limit is a full disk:
+// the write fails and says so), and SIGKILL, which cannot be caught; and the real-time
 // signals, counted from SIGRTMIN at run time.
-constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
-                                  SIGSEGV, SIGUSR1, SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT,
-                                  SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
+constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+                                  SIGSEGV, SIGUSR1,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT,
+                                  SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
 constexpr int kMostSignals = 65;
 struct sigaction old_actions[kMostSignals];  // by signal number, while the handlers are installed
 bool handled[kMostSignals] = {};
@@ -108,16 +111,23 @@ void unblock(int signo) {
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
+// A fault of the program's own code: the processor raised it at an instruction that, when
+// the handler returns, runs again and faults again. Any other signal was sent, by a process
+// or by the kernel (a timer, a CPU limit: si_code SI_KERNEL), and comes only once.
+bool own_fault(int signo, const siginfo_t* info) {
+  const bool fault_signal = signo == SIGSEGV || signo == SIGBUS || signo == SIGILL;
+  return fault_signal && info != nullptr && info->si_code > 0;
+}
+
 extern "C" void on_ending_signal(int signo, siginfo_t* info, void*) {
   const int saved_errno = errno;
   if (armed) restore_modes();
   armed = 0;
+  if (const auto cleanup = ending_cleanup.load()) cleanup();
   // Ends the way the signal would have ended the program without us: by what was there
   // before (the default, or a sanitizer's report).
   sigaction(signo, &old_actions[signo], nullptr);
-  // A fault of the program's own (SIGSEGV from the processor) comes again as the
-  // instruction is retried; a signal sent is sent again.
-  if (info == nullptr || info->si_code <= 0 || signo == SIGABRT) {
+  if (!own_fault(signo, info)) {
     unblock(signo);
     raise(signo);
   }
@@ -191,6 +201,7 @@ void install(int signo, void (*handler)(int, siginfo_t*, void*), void (*plain)(i
 void install_handlers() {
   for (int signo : kEndingSignals) install(signo, on_ending_signal, nullptr, 0);
   for (int signo = SIGRTMIN; signo <= SIGRTMAX; ++signo) install(signo, on_ending_signal, nullptr, 0);
+  install(SIGXFSZ, nullptr, SIG_IGN, 0);
   install(SIGTSTP, nullptr, on_stop, SA_RESTART);
   install(SIGCONT, nullptr, on_continue, SA_RESTART);
   if (isatty(STDOUT_FILENO)) {
@@ -300,6 +311,10 @@ void take() {
   }
   if (found) start_cursor = clamp_to_screen(*found);
   enter_key_modes();
+}
+
+void at_ending_signal(void (*cleanup)()) {
+  ending_cleanup = cleanup;
 }
 
 Position cursor_at_start() {

@@ -7,7 +7,11 @@
 // modes as found, then ends the program as it would have without us. SIGTSTP restores
 // them, stops, and on SIGCONT takes raw mode again and repaints every cell; so does a
 // SIGCONT after a SIGSTOP, which cannot be caught. A signal that the program was started
-// ignoring stays ignored.
+// ignoring stays ignored. Whoever sent the signal, a process or the kernel (an alarm()
+// carried across exec, an interval timer, a CPU time limit), it ends the program; only a
+// fault of the program's own code (SIGSEGV, SIGBUS, SIGILL at an instruction) goes back to
+// the handler that was there before, as the instruction faults again. SIGXFSZ is ignored
+// while the terminal is taken: a file size limit makes the write fail, as a full disk does.
 //
 // Nothing is taken until the first call of take(); a program that never draws leaves the
 // terminal alone.
@@ -32,6 +36,11 @@ bool output_is_terminal();
 // (CSI 6n, with a timeout after which row 1, column 1 is assumed). Idempotent. With only
 // standard output a terminal its modes stay as they are (the keys come from elsewhere).
 void take();
+
+// `cleanup` runs when a signal ends the program while the terminal is taken, after the
+// terminal is restored and before the program ends; it must be async-signal-safe (unlink,
+// rmdir, close). One at a time: a later call replaces it, nullptr removes it.
+void at_ending_signal(void (*cleanup)());
 
 // Where the cursor stood when the terminal was taken, within the 80 x 25 screen.
 Position cursor_at_start();

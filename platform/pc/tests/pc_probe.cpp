@@ -1,8 +1,10 @@
 // A small program on the PC screen for the terminal tests: it draws, reads keys and waits
 // as the console does, and shows on its screen what it saw.
 //
-//   pc_probe draw     coloured cells and glyphs, and its process id; shows each key;
-//                     q ends
+//   pc_probe draw [MS] coloured cells and glyphs, and its process id; shows each key;
+//                     q ends. With MS, then an interval timer of MS milliseconds
+//                     (SIGALRM, sent by the kernel). A signal that ends it removes
+//                     the file "cleanup-mark" in its folder
 //   pc_probe start    shows where the cursor stood at the start; q ends
 //   pc_probe cells    a few cells over what the terminal shows, nothing cleared; q ends
 //   pc_probe scroll TOP BOTTOM  X on row 3, column 10, then rows TOP..BOTTOM scroll
@@ -14,6 +16,7 @@
 //   pc_probe report   teletype output at the bottom row, then ends
 //   pc_probe child    steps aside for `sh -c "$PC_TEST_CHILD"`, takes back, shows the
 //                     cursor it found; q ends
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,7 +57,8 @@ void until_q(int row) {
   }
 }
 
-void draw() {
+void draw(int timer_ms) {
+  pc::at_ending_signal([] { unlink("cleanup-mark"); });
   pc::fill_rows(1, pc::kRows, 0x1F);
   text(1, 1, "Hallo", 0x1E);
   text(1, 7, "Welt", 0x4F);
@@ -66,6 +70,12 @@ void draw() {
   pc::set_cursor({5, 10});
   pc::set_cursor_shape(pc::CursorShape::normal);
   pc::flush();
+  if (timer_ms > 0) {
+    itimerval timer{};
+    timer.it_value.tv_sec = timer_ms / 1000;
+    timer.it_value.tv_usec = timer_ms % 1000 * 1000;
+    setitimer(ITIMER_REAL, &timer, nullptr);
+  }
   until_q(10);
 }
 
@@ -150,7 +160,7 @@ bool has_word(int argc, char** argv, const char* word) {
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "draw")
-    draw();
+    draw(argc > 2 ? std::atoi(argv[2]) : 0);
   else if (mode == "start")
     start();
   else if (mode == "cells")

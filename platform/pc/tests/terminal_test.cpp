@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <string>
 
 #include "tests/pty/pty_terminal.h"
@@ -82,17 +83,30 @@ TEST(PcTerminal, CellsShowWithTheirColoursAndGlyphs) {
   }
 }
 
+// Each signal that ends the program, sent by another process or by the kernel (an interval
+// timer's SIGALRM comes with si_code SI_KERNEL, as an alarm() carried across exec or a CPU
+// limit's SIGXCPU does), ends it with the terminal restored and the program's cleanup done.
 TEST(PcTerminal, ModesAreRestoredAtTheEndAndAfterSignals) {
-  for (int signo : {0, SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPROF, SIGRTMIN + 3}) {
-    SCOPED_TRACE(signo);
+  struct Case {
+    int signo;
+    bool from_kernel;
+  };
+  const Case cases[] = {{0, false},       {SIGTERM, false},      {SIGHUP, false},  {SIGINT, false},
+                        {SIGQUIT, false}, {SIGUSR1, false},      {SIGUSR2, false}, {SIGALRM, false},
+                        {SIGPROF, false}, {SIGRTMIN + 3, false}, {SIGALRM, true}};
+  for (const Case& c : cases) {
+    const int signo = c.signo;
+    SCOPED_TRACE(std::to_string(signo) + (c.from_kernel ? " from the kernel" : ""));
     TempFolder dir;
-    Terminal t({"/bin/sh", "-c",
-                "ulimit -c 0; stty -g > before; \"$0\" draw; echo $? > status; stty -g > after", kProgram},
-               in_dir(dir));
+    dir.write("cleanup-mark");
+    Terminal t(
+        {"/bin/sh", "-c", "ulimit -c 0; stty -g > before; \"$0\" draw $1; echo $? > status; stty -g > after",
+         kProgram, c.from_kernel ? "300" : ""},
+        in_dir(dir));
     ASSERT_TRUE(t.wait_for_text(25, "Ende unten")) << t.dump();
     if (signo == 0) {
       t.send("q");
-    } else {
+    } else if (!c.from_kernel) {
       const std::string row = t.row_text(7);
       ASSERT_EQ(row.rfind("pid ", 0), 0u) << t.dump();
       ASSERT_EQ(kill(std::stoi(row.substr(4)), signo), 0);
@@ -101,6 +115,7 @@ TEST(PcTerminal, ModesAreRestoredAtTheEndAndAfterSignals) {
     EXPECT_EQ(dir.read("status"), std::to_string(signo == 0 ? 0 : 128 + signo) + "\n");
     EXPECT_EQ(dir.read("after"), dir.read("before"));
     EXPECT_FALSE(dir.read("before").empty());
+    EXPECT_EQ(std::filesystem::exists(dir.file("cleanup-mark")), signo == 0);
     t.settle();
     EXPECT_TRUE(t.cursor().visible) << t.dump();
     // The keypad was in application mode while the program ran, and is numeric again.
