@@ -1,17 +1,13 @@
-// zanprint following its job to the end, against the server's own time for the same job.
-// zanprint is run on a menu-sized job with a private CUPS server; its time less the time it
-// takes to make the PDF (zanprint --pdf) is what handing over and following cost. The
-// server's own time is that of `lp` with the same PDF, watched every millisecond until the
-// job has completed. Goal: following costs at most the server's own time, give or take the
-// first pause between two looks (20 ms).
-#include <cups/cups.h>
-
+// zanprint printing a menu-sized job and following it until the server has printed it,
+// against what a user of CUPS' own tools does for the same: `lp` with the same PDF, then
+// `lpstat -o` again and again, back to back, until it lists no job. Both sides are whole
+// processes (zanprint also makes its PDF) on one private CUPS server, in alternating order.
+// The figure is the median of the ratios of each pair; goal: at most 1.2, with no slack.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/private_cups.h"
@@ -22,7 +18,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kRuns = 11;
-constexpr double kSlackMilliseconds = 20;
+constexpr double kGoal = 1.2;
 
 std::string job() {
   std::string text = "$OEM\r\n~>008~\r\n~G~Inhalt des Verzeichnisses  C:\\\r\n \r\n";
@@ -43,26 +39,32 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-// Runs the program and gives its time in milliseconds; ends the benchmark when it fails.
-double timed(const test_support::Program& program) {
-  const auto start = Clock::now();
+// Runs the program; ends the benchmark when it fails.
+test_support::Outcome succeeded(const test_support::Program& program) {
   const test_support::Outcome outcome = test_support::run_program(program);
-  const double took = milliseconds_since(start);
   if (outcome.exit_code != 0) {
-    std::fprintf(stderr, "failed: %s\n", outcome.describe().c_str());
+    std::fprintf(stderr, "failed: %s: %s\n", program.argv[0].c_str(), outcome.describe().c_str());
     std::exit(1);
   }
-  return took;
+  return outcome;
 }
 
-// Whether every job the server knows has ended.
-bool all_done(http_t* http) {
-  cups_job_t* jobs = nullptr;
-  const int count = cupsGetJobs2(http, &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
-  bool done = count > 0;
-  for (int i = 0; i < count; ++i) done = done && jobs[i].state >= IPP_JSTATE_CANCELED;
-  cupsFreeJobs(count, jobs);
-  return done;
+double timed(const test_support::Program& program) {
+  const auto start = Clock::now();
+  succeeded(program);
+  return milliseconds_since(start);
+}
+
+// lp hands the PDF over; lpstat -o, run until it lists nothing, sees the job end.
+double lp_and_lpstat(const test_support::Program& base) {
+  test_support::Program lp = base, lpstat = base;
+  lp.argv = {"lp", "-d", "zan", "job.pdf"};
+  lpstat.argv = {"lpstat", "-o"};
+  const auto start = Clock::now();
+  succeeded(lp);
+  while (!succeeded(lpstat).out.empty()) {
+  }
+  return milliseconds_since(start);
 }
 
 }  // namespace
@@ -72,36 +74,41 @@ int main() {
   cups.add_printer("zan", /*make_default=*/true);
   test_support::TempFolder folder;
   test_support::write_file(folder / "text3.tmp", job());
-  const test_support::Program base{
+  test_support::Program base{
       .cwd = folder.path().string(), .env = cups.env(), .unset_env = {"LPDEST", "PRINTER"}};
+  base.env.push_back("LC_ALL=C");
+  test_support::Program print = base, pdf = base;
+  print.argv = {ZANPRINT_PATH, "text3.tmp"};
+  pdf.argv = {ZANPRINT_PATH, "--pdf", "job.pdf", "text3.tmp"};
 
-  std::vector<double> printing, pdf_only, server;
+  // A first pair unmeasured: the server's first job and the page cache warm up.
+  timed(pdf);
+  timed(print);
+  lp_and_lpstat(base);
+
+  std::vector<double> zanprint, peer, ratios, making;
   for (int run = 0; run < kRuns; ++run) {
-    test_support::Program print = base, pdf = base;
-    print.argv = {ZANPRINT_PATH, "text3.tmp"};
-    pdf.argv = {ZANPRINT_PATH, "--pdf", "job.pdf", "text3.tmp"};
-    printing.push_back(timed(print));
-    pdf_only.push_back(timed(pdf));
-
-    // The same PDF through lp, watched as closely as can be.
-    http_t* http =
-        httpConnect2(cups.socket().c_str(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1, 5000, nullptr);
-    if (!http) return 1;
-    test_support::Program lp = base;
-    lp.argv = {"lp", "-d", "zan", "job.pdf"};
-    const auto start = Clock::now();
-    timed(lp);
-    while (!all_done(http)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    server.push_back(milliseconds_since(start));
-    httpClose(http);
+    double ours = 0, theirs = 0;
+    if (run % 2 == 0) {
+      ours = timed(print);
+      theirs = lp_and_lpstat(base);
+    } else {
+      theirs = lp_and_lpstat(base);
+      ours = timed(print);
+    }
+    zanprint.push_back(ours);
+    peer.push_back(theirs);
+    ratios.push_back(ours / theirs);
+    making.push_back(timed(pdf));
   }
-  const double following = median(printing) - median(pdf_only);
-  std::printf("a menu-sized job on a private CUPS server (median of %d runs)\n", kRuns);
-  std::printf("  zanprint, printed and followed to the end  %7.1f ms\n", median(printing));
-  std::printf("  zanprint --pdf (making the PDF)            %7.1f ms\n", median(pdf_only));
-  std::printf("  handing over and following                 %7.1f ms\n", following);
-  std::printf("  the server's own time (lp, watched)        %7.1f ms\n", median(server));
-  const bool met = following <= median(server) + kSlackMilliseconds;
-  std::printf("%s\n", met ? "goal met" : "goal missed");
+  const double ratio = median(ratios);
+  std::printf("a menu-sized job printed on a private CUPS server and followed until done (median of %d)\n",
+              kRuns);
+  std::printf("  zanprint (making the PDF, handing it over, following)  %7.1f ms\n", median(zanprint));
+  std::printf("    of which making the PDF (zanprint --pdf)             %7.1f ms\n", median(making));
+  std::printf("  lp with the same PDF, then lpstat -o until empty       %7.1f ms\n", median(peer));
+  const bool met = ratio <= kGoal;
+  std::printf("  ratio (median of the pairs' ratios)  %.2f   goal at most %.1f: %s\n", ratio, kGoal,
+              met ? "goal met" : "goal missed");
   return met ? 0 : 1;
 }

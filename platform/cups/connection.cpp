@@ -19,9 +19,6 @@ using Clock = std::chrono::steady_clock;
 
 // How long an exchange runs before the wait line shows.
 constexpr std::chrono::milliseconds kQuietWait{500};
-// How often libcups comes back to ask whether a quiet connection is still worth waiting on.
-constexpr double kCheckSeconds = 0.25;
-
 // How often a connection past its deadline is shut down again.
 constexpr std::chrono::milliseconds kShutAgain{10};
 
@@ -30,10 +27,11 @@ constexpr char kWaitLine[] = "Warte auf Druckserver ...";
 }  // namespace
 
 // Watches the exchange in progress from a thread of its own. libcups reads an answer in
-// many small waits, each of which a byte ends, so no bound on a single wait bounds the whole
-// answer. At the deadline this thread shuts the connection's socket down: whatever libcups
-// waits on returns at once and fails, and every later wait is refused through the timeout
-// callback. It also shows the wait line, and takes it away when the exchange ends.
+// many small reads, each of which a byte ends, so no bound on a single wait bounds the whole
+// answer; and a timeout of libcups' own (httpSetTimeout) would make it poll the socket before
+// each of those reads, twice. So libcups reads in its plain blocking way, and at the deadline
+// this thread shuts the connection's socket down: whatever libcups waits on returns at once
+// and fails. It also shows the wait line, and takes it away when the exchange ends.
 struct Connection::Watch {
   std::mutex mutex;
   std::condition_variable changed;
@@ -114,10 +112,6 @@ struct Connection::Watch {
     std::lock_guard lock(mutex);
     return expired;
   }
-
-  // Called by libcups whenever a wait on the connection has been quiet for kCheckSeconds:
-  // go on waiting until the deadline.
-  static int keep_waiting(http_t*, void* data) { return static_cast<Watch*>(data)->has_expired() ? 0 : 1; }
 };
 
 namespace {
@@ -197,7 +191,6 @@ http_t* Exchange::http() {
   }
   c.connected_to_ = server;
   c.watch_->watch(c.http_.get());
-  httpSetTimeout(c.http_.get(), kCheckSeconds, Connection::Watch::keep_waiting, c.watch_.get());
   connect_fault_ = Fault::none;
   return c.http_.get();
 }
@@ -240,7 +233,7 @@ bool Exchange::expired() const {
   return connection_.watch_->has_expired() || Clock::now() >= deadline_;
 }
 
-bool Exchange::pause(std::chrono::milliseconds pause) const {
+bool Exchange::pause(std::chrono::microseconds pause) const {
   std::this_thread::sleep_until(std::min(Clock::now() + pause, deadline_));
   return !expired();
 }

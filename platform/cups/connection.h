@@ -65,7 +65,7 @@ class Connection {
 
   std::optional<std::chrono::milliseconds> bound_;
   std::unique_ptr<Watch> watch_;
-  // Closed before the watch that its timeout callback asks goes.
+  // Closed before the watch that may shut its socket down goes.
   std::unique_ptr<http_t, Close> http_;
   std::string connected_to_;  // the server named when http_ was made
 };
@@ -88,7 +88,7 @@ class Exchange {
   // Whether the deadline has passed.
   bool expired() const;
   // Waits `pause`, or less when the deadline comes first; false when it has come.
-  bool pause(std::chrono::milliseconds pause) const;
+  bool pause(std::chrono::microseconds pause) const;
 
  private:
   // Whether something at the server's address answers a request now.

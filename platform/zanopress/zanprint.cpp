@@ -141,6 +141,8 @@ int print(const zanopress::FoundJob& job_file) {
     if (result.end != zanopress::JobEnd::printed) return fail(result.line);
     return succeed(result.line);
   }
+  // A printer named that is not there is the user's mistake, not a missing printer.
+  if (printer.named_printer_missing()) return fail(found.error() + ".");
 
   const Result<> kept = job.render(cups::kA4, pdf).and_then([&] { return pdf.keep_beside(); });
   if (!kept) return fail(kept.error());

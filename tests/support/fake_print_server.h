@@ -18,6 +18,9 @@ class FakePrintServer {
     closes,   // reads the request and closes the connection
     garbage,  // answers with bytes that are no HTTP
     not_ipp,  // a well-formed HTTP answer that holds a web page
+    // a print server with one printer, "zan", that takes a job as number 7 and says that it is
+    // printing; from its second look at the job on it answers no more
+    stalls_while_printing,
   };
 
   // Listens at `socket_path`; throws std::runtime_error when it cannot.
@@ -30,12 +33,15 @@ class FakePrintServer {
  private:
   void accept_loop();
   void serve(int connection);
+  // The manner of a print server: answers each request in IPP.
+  void answer_as_printer(int connection);
 
   Manner manner_;
   int listener_ = -1;
   std::mutex mutex_;
   std::condition_variable stopping_;
   bool stop_ = false;
+  int job_looks_ = 0;
   std::vector<int> connections_;
   std::vector<std::thread> servers_;
   std::thread acceptor_;

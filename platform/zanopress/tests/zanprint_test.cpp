@@ -211,11 +211,10 @@ TEST_F(Zanprint, EnvironmentChoosesThePrinterAsLibcupsDoes) {
 TEST_F(Zanprint, WithoutAPrinterWritesThePdfBesideTheJob) {
   PrivateCups cups;
   cups.add_printer("ohne_standard");
-  auto unknown_env = cups.env();
+  // A printer named on a server that has none at all: there is nothing else it could mean.
+  PrivateCups empty;
+  auto unknown_env = empty.env();
   unknown_env.push_back("LPDEST=fehlt");
-  // A queue name that would retitle the terminal's window: its control codes show as "?".
-  auto escaping_env = cups.env();
-  escaping_env.push_back("LPDEST=\x1b]0;PWNED\x07x");
   struct Case {
     const char* what;
     std::vector<std::string> env;
@@ -224,8 +223,7 @@ TEST_F(Zanprint, WithoutAPrinterWritesThePdfBesideTheJob) {
   const std::vector<Case> cases = {
       {"no server", no_server_env(), "Kein Druckserver erreichbar (" + dir.file("none.sock") + ")"},
       {"no default", cups.env(), "Kein Standarddrucker eingerichtet"},
-      {"unknown LPDEST", unknown_env, "Den Drucker fehlt gibt es nicht"},
-      {"LPDEST with control codes", escaping_env, "Den Drucker ?]0;PWNED?x gibt es nicht"},
+      {"LPDEST on a server without printers", unknown_env, "Den Drucker fehlt gibt es nicht"},
   };
   // Each print takes the next free name; what was printed before stays as it was.
   std::vector<std::string> names = {"text3.tmp"};
@@ -244,6 +242,51 @@ TEST_F(Zanprint, WithoutAPrinterWritesThePdfBesideTheJob) {
     if (i == 0) first_pdf = dir.read(pdf);
   }
   EXPECT_EQ(dir.read("text3.pdf"), first_pdf) << "the first PDF is unchanged";
+}
+
+// As with lp, a printer that the user names and the server does not have is an error: the
+// line names it and the printers that there are, and nothing is printed elsewhere.
+TEST_F(Zanprint, ANamedPrinterThatIsNotThereIsAnErrorThatNamesThePrintersThereAre) {
+  PrivateCups cups;
+  cups.add_printer("da", /*make_default=*/true);
+  cups.add_printer("auch_da");
+  PrivateCups many;
+  for (const char* name : {"a1", "a2", "a3", "a4", "a5", "a6"}) many.add_printer(name);
+  // The user's lpoptions name the default: "Default NAME" in $HOME/.cups/lpoptions.
+  test_support::TempFolder home;
+  std::filesystem::create_directories(home.path() / ".cups");
+  home.write(".cups/lpoptions", "Default Nixda\n");
+  auto with = [](std::vector<std::string> env, const std::string& entry) {
+    env.push_back(entry);
+    return env;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> env;
+    std::string err;
+  };
+  const std::string there = " gibt es nicht (vorhanden: auch_da, da).\r\n";
+  const std::vector<Case> cases = {
+      {"LPDEST", with(cups.env(), "LPDEST=Nixda"), "zanprint: Den Drucker Nixda" + there},
+      {"PRINTER", with(cups.env(), "PRINTER=Nixda"), "zanprint: Den Drucker Nixda" + there},
+      {"an instance", with(cups.env(), "LPDEST=Nixda/brief"), "zanprint: Den Drucker Nixda/brief" + there},
+      {"lpoptions' default", with(cups.env(), "HOME=" + home.path().string()),
+       "zanprint: Den Drucker Nixda" + there},
+      // A name that would retitle the terminal's window: its control codes show as "?".
+      {"LPDEST with control codes", with(cups.env(), "LPDEST=\x1b]0;PWNED\x07x"),
+       "zanprint: Den Drucker ?]0;PWNED?x" + there},
+      {"many printers", with(many.env(), "LPDEST=Nixda"),
+       "zanprint: Den Drucker Nixda gibt es nicht (vorhanden: a1, a2, a3, a4 und 2 weitere).\r\n"},
+  };
+  dir.write("text3.tmp", kHeader + kListing);
+  for (const Case& c : cases) {
+    const Outcome r = zanprint({"text3.tmp"}, c.env);
+    EXPECT_EQ(r.exit_code, 1) << c.what << ": " << r.describe();
+    EXPECT_EQ(r.err, c.err) << c.what;
+    EXPECT_EQ(r.out, "") << c.what;
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"text3.tmp"}) << c.what << ": no PDF";
+  }
+  EXPECT_FALSE(std::ifstream(cups.output_path("da")).good()) << "nothing printed on the default";
 }
 
 // The heading on page 1 titles the PDF and the printer's job; the footer keeps the file
@@ -314,6 +357,38 @@ TEST_F(Zanprint, PagesTakeTheQueuesDefaultPaperAndKeepEverythingOnTheSheet) {
     EXPECT_NE(text.find("PROGRA~1"), std::string::npos) << c.media;
     EXPECT_NE(line_with(text, "text3.tmp").find("Seite 1 von 1"), std::string::npos) << c.media << "\n"
                                                                                      << text;
+  }
+}
+
+// The paper that the user chose (lpoptions, an instance's options) goes before the queue's
+// default: the pages are laid out on the sheet that the printer is told to print on.
+TEST_F(Zanprint, PagesTakeThePaperThatTheUserChoseForTheQueue) {
+  PrivateCups cups;
+  const struct {
+    const char* queue;
+    const char* instance;  // empty: the queue's own options
+    const char* media;     // as lpoptions -o media= sets it
+    const char* size;      // as pdfinfo gives it
+  } cases[] = {
+      {"a4_a5", "", "A5", "419.528 x 595.276 pts"},
+      {"a4_letter", "letter", "Letter", "612 x 792 pts"},
+      {"a4_legal", "", "Legal,Tray1", "612 x 1008 pts"},
+  };
+  dir.write("text3.tmp", kHeader + kListing);
+  for (const auto& c : cases) {
+    cups.add_queue({"add-printer", c.queue, "--media", "A4"});
+    const std::string destination = std::string(c.queue) + (*c.instance ? "/" : "") + c.instance;
+    ASSERT_EQ(cups.run({"lpoptions", "-p", destination, "-o", std::string("media=") + c.media}), 0);
+    auto env = cups.env();
+    env.push_back("LPDEST=" + destination);
+    const Outcome r = zanprint({"text3.tmp"}, env);
+    ASSERT_EQ(r.exit_code, 0) << destination << ": " << r.describe();
+    const Outcome info = run_program({{"/usr/bin/pdfinfo", cups.output_path(c.queue)}});
+    EXPECT_NE(line_with(info.out, "Page size:").find(c.size), std::string::npos) << destination << "\n"
+                                                                                 << info.out;
+    EXPECT_NE(line_with(pdf_text(cups.output_path(c.queue)), "text3.tmp").find("Seite 1 von 1"),
+              std::string::npos)
+        << destination;
   }
 }
 
@@ -534,6 +609,25 @@ TEST_F(Zanprint, AServerThatFailsIsNamedForItsFaultAndCostsAtMostTheBound) {
     EXPECT_GT(pdf_pages(dir.file("text3.pdf")), 0) << reason;
     EXPECT_LT(took, kBound + std::chrono::seconds(1)) << reason;
   }
+}
+
+// The server takes the job and says that it prints it, and then stops answering: the bound
+// runs out in the middle of a look at the job. The server has answered before, so the line
+// says what is known, that the job is not printed yet, not that nothing is known.
+TEST_F(Zanprint, ABoundThatRunsOutInALookAtAPrintingJobSaysItIsNotPrintedYet) {
+  const std::string socket_path = dir.file("fake.sock");
+  test_support::FakePrintServer server(socket_path,
+                                       test_support::FakePrintServer::Manner::stalls_while_printing);
+  dir.write("text3.tmp", kHeader);
+  const Outcome r =
+      zanprint({"text3.tmp"}, {"CUPS_SERVER=" + socket_path, "HOME=" + dir.path().string(),
+                               "CUPS_SERVERROOT=" + dir.path().string(), "ZANOPRESS_TIMEOUT=1"});
+  EXPECT_EQ(r.exit_code, 1) << r.describe();
+  EXPECT_EQ(r.err,
+            "zanprint: Druckauftrag 7 an Drucker zan ist nach 1 s noch nicht gedruckt; er bleibt in der "
+            "Warteschlange.\r\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"fake.sock", "text3.tmp"}));
 }
 
 TEST_F(Zanprint, CheckTellsWhetherADefaultPrinterIsReachable) {
