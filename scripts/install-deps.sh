@@ -10,15 +10,15 @@ packages=(
   # the fuzz targets: clang with libFuzzer and the sanitizers' run time
   clang libclang-rt-14-dev
   # the print system: PDF with cairo, CUPS, the font with every CP437 glyph
-  libcairo2-dev libfontconfig-dev libcups2-dev fonts-dejavu-core
+  libcairo2-dev libfreetype-dev libcups2-dev fonts-dejavu-core
   # a private CUPS server for the print tests and the demo
-  cups-daemon cups-client cups-core-drivers poppler-utils
+  cups-daemon cups-client cups-core-drivers poppler-utils qpdf
   # mutari: FLTK and its GUI tests under Xvfb
   libfltk1.3-dev xvfb x11-utils xdotool imagemagick
   # a window manager for the placement test of mutari's dialog
   openbox
-  # benchmark peers
-  enscript ghostscript
+  # benchmark peers (cups-filters for its texttopdf filter)
+  enscript ghostscript cups-filters
   # the manual pages and their check, the Debian package (CPack: strip, file, dpkg-shlibdeps)
   man-db groff-base bsdextrautils binutils file dpkg-dev
 )

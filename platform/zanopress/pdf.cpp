@@ -1,21 +1,26 @@
 #include "platform/zanopress/pdf.h"
 
+#include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
-#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/cp437/cp437.h"
 
 namespace zanopress {
 namespace {
 
-constexpr double kPageWidth = 595.276;   // A4, 210 mm
-constexpr double kPageHeight = 841.890;  // 297 mm
+constexpr double kPointsPerMillimetre = 72.0 / 25.4;
+constexpr double kPageWidth = 210 * kPointsPerMillimetre;  // A4
+constexpr double kPageHeight = 297 * kPointsPerMillimetre;
 constexpr double kFontSize = 10.0;
 constexpr double kLinePitch = 12.0;
 constexpr double kTop = 42.52;  // 15 mm
@@ -23,39 +28,83 @@ constexpr double kFooterRule = kTop + kRowsPerPage * kLinePitch + 10.0;
 constexpr double kFooterBaseline = kFooterRule + 13.0;
 // The lowest point that the footer's text reaches, and so the bottom margin left on A4.
 constexpr double kBottom = kFooterBaseline + 4.0;
-constexpr double kPointsPerMillimetre = 72.0 / 25.4;
-constexpr char kFontFamily[] = "DejaVu Sans Mono";
+// The faces are opened from their files where fonts-dejavu-core puts them: a search
+// through fontconfig would cost more time and memory than the whole of a short job.
+constexpr char kNormalFont[] = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+constexpr char kBoldFont[] = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf";
+// cairo makes many small writes; they go on to the target in blocks of this size.
+constexpr std::size_t kWriteBlock = 1 << 16;
 
 struct CairoDeleter {
   void operator()(cairo_t* cr) const { cairo_destroy(cr); }
   void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
 };
 
-// The target's writer and the first failure it gave, for cairo's stream.
-struct Stream {
-  const std::function<Result<>(std::string_view)>& write;
-  Result<> failure;
+// cairo's output on its way to the target, in blocks, with the first failure it gave.
+class Stream {
+ public:
+  explicit Stream(const std::function<Result<>(std::string_view)>& write) : write_(write) {}
+
+  static cairo_status_t write_to(void* closure, const unsigned char* data, unsigned int length) {
+    auto& stream = *static_cast<Stream*>(closure);
+    stream.buffer_.append(reinterpret_cast<const char*>(data), length);
+    if (stream.buffer_.size() < kWriteBlock) return CAIRO_STATUS_SUCCESS;
+    return stream.flush() ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+  }
+
+  // Hands on what is held; false once the target has refused bytes.
+  bool flush() {
+    if (!failure_) return false;
+    if (!buffer_.empty()) failure_ = write_(buffer_);
+    buffer_.clear();
+    return static_cast<bool>(failure_);
+  }
+  const Result<>& failure() const { return failure_; }
+
+ private:
+  const std::function<Result<>(std::string_view)>& write_;
+  std::string buffer_;
+  Result<> failure_;
 };
 
-cairo_status_t write_to(void* closure, const unsigned char* data, unsigned int length) {
-  auto& stream = *static_cast<Stream*>(closure);
-  if (Result<> done = stream.write(std::string_view(reinterpret_cast<const char*>(data), length)); !done) {
-    if (stream.failure) stream.failure = std::move(done);
-    return CAIRO_STATUS_WRITE_ERROR;
+// The FreeType library behind the faces, for the life of the process (cairo keeps faces
+// in its caches until release_font_caches()).
+FT_Library freetype = nullptr;
+
+// The cairo face of a font file; it closes the file's face when cairo lets it go.
+cairo_font_face_t* open_font(const char* path) {
+  if (!freetype && FT_Init_FreeType(&freetype) != 0) return nullptr;
+  FT_Face face = nullptr;
+  if (FT_New_Face(freetype, path, 0, &face) != 0) return nullptr;
+  cairo_font_face_t* font = cairo_ft_font_face_create_for_ft_face(face, 0);
+  static const cairo_user_data_key_t kFaceKey{};
+  if (cairo_font_face_set_user_data(font, &kFaceKey, face, [](void* f) {
+        FT_Done_Face(static_cast<FT_Face>(f));
+      }) != CAIRO_STATUS_SUCCESS) {
+    cairo_font_face_destroy(font);
+    FT_Done_Face(face);
+    return nullptr;
   }
-  return CAIRO_STATUS_SUCCESS;
+  return font;
 }
 
-// One face at one size, with the glyph of every CP437 byte looked up once.
+// One face at one size, with the glyph of every CP437 byte looked up once. The text of a
+// page is gathered and handed to cairo in as few calls as it takes: what cairo spends
+// on a call (recording it for the page, looking at it, playing it back) is paid once for
+// many lines instead of once a line.
 class Face {
  public:
   Face() = default;
   Face(const Face&) = delete;
   Face& operator=(const Face&) = delete;
-  bool load(cairo_t* cr, cairo_font_weight_t weight, double size) {
-    cairo_select_font_face(cr, kFontFamily, CAIRO_FONT_SLANT_NORMAL, weight);
+  bool load(cairo_t* cr, const char* path, double size) {
+    cairo_font_face_t* font = open_font(path);
+    if (!font) return false;
+    cairo_set_font_face(cr, font);
+    cairo_font_face_destroy(font);  // cr holds it now
     cairo_set_font_size(cr, size);
     font_ = cairo_scaled_font_reference(cairo_get_scaled_font(cr));
+    if (cairo_scaled_font_status(font_) != CAIRO_STATUS_SUCCESS) return false;
     for (int b = 0; b < 256; ++b) {
       utf8_[b].clear();
       cp437::append_utf8(utf8_[b], cp437::kGlyphs[static_cast<std::size_t>(b)]);
@@ -77,12 +126,9 @@ class Face {
     if (font_) cairo_scaled_font_destroy(font_);
   }
 
-  // Draws `text` from `x` on `baseline`, one character every `advance` points. Blanks are
+  // Adds `text` from `x` on `baseline`, one character every `advance` points. Blanks are
   // left out: they print nothing, and the gaps keep the columns for text extraction.
-  void draw(cairo_t* cr, std::string_view text, double x, double baseline, double advance) {
-    glyphs_.clear();
-    clusters_.clear();
-    utf8_text_.clear();
+  void add(std::string_view text, double x, double baseline, double advance) {
     for (std::size_t i = 0; i < text.size(); ++i) {
       const auto b = static_cast<unsigned char>(text[i]);
       if (b == ' ' || b == 0) continue;
@@ -90,11 +136,18 @@ class Face {
       clusters_.push_back({static_cast<int>(utf8_[b].size()), 1});
       utf8_text_ += utf8_[b];
     }
+  }
+
+  // Draws what was added, with its Unicode meaning attached.
+  void draw(cairo_t* cr) {
     if (glyphs_.empty()) return;
     cairo_set_scaled_font(cr, font_);
     cairo_show_text_glyphs(cr, utf8_text_.data(), static_cast<int>(utf8_text_.size()), glyphs_.data(),
                            static_cast<int>(glyphs_.size()), clusters_.data(),
                            static_cast<int>(clusters_.size()), static_cast<cairo_text_cluster_flags_t>(0));
+    glyphs_.clear();
+    clusters_.clear();
+    utf8_text_.clear();
   }
 
   double advance() const {
@@ -135,10 +188,10 @@ class PageDrawer : public LineSink {
     const std::string_view text = line.text;
     // Baselines sit where the font's descent leaves room below them inside their rows.
     const double drop = line.large() ? 2 * kLinePitch - 5.2 : kLinePitch - 2.6;
-    normal_.draw(cr_, text.substr(0, line.large_from), x, top + drop, advance_);
+    if (line.large_from > 0) to(normal_).add(text.substr(0, line.large_from), x, top + drop, advance_);
     if (line.large())
-      large_.draw(cr_, text.substr(line.large_from), x + static_cast<double>(line.large_from) * advance_,
-                  top + drop, 2 * advance_);
+      to(large_).add(text.substr(line.large_from), x + static_cast<double>(line.large_from) * advance_,
+                     top + drop, 2 * advance_);
     return cairo_status(cr_) == CAIRO_STATUS_SUCCESS &&
            cairo_surface_status(cairo_get_target(cr_)) == CAIRO_STATUS_SUCCESS;
   }
@@ -163,15 +216,26 @@ class PageDrawer : public LineSink {
     cairo_stroke(cr_);
     const std::string page_text = "Seite " + std::to_string(page_ + 1) + " von " + page_count_;
     const std::size_t room = kColumns - page_text.size() - 2;
-    normal_.draw(cr_, file_name_.substr(0, room), left_, kFooterBaseline, advance_);
-    normal_.draw(cr_, page_text, left_ + static_cast<double>(kColumns - page_text.size()) * advance_,
-                 kFooterBaseline, advance_);
+    to(normal_).add(file_name_.substr(0, room), left_, kFooterBaseline, advance_);
+    normal_.add(page_text, left_ + static_cast<double>(kColumns - page_text.size()) * advance_,
+                kFooterBaseline, advance_);
+    normal_.draw(cr_);
+    pending_ = nullptr;
     cairo_show_page(cr_);
     ++page_;
     begun_ = false;
   }
 
+  // The face that text is gathered for; the other face's text is drawn first, so that
+  // the page's text stays in the order of its lines.
+  Face& to(Face& face) {
+    if (pending_ && pending_ != &face) pending_->draw(cr_);
+    pending_ = &face;
+    return face;
+  }
+
   cairo_t* cr_;
+  Face* pending_ = nullptr;
   Face& normal_;
   Face& large_;
   std::string_view file_name_;
@@ -187,26 +251,27 @@ class PageDrawer : public LineSink {
 
 Result<> render_pdf(JobPages& job, const cups::Paper& paper, std::string_view file_name,
                     const std::string& title, const PdfTarget& target) {
-  Stream stream{target.write, {}};
+  Stream stream(target.write);
   const double width = paper.width_mm * kPointsPerMillimetre;
   const double height = paper.height_mm * kPointsPerMillimetre;
   std::unique_ptr<cairo_surface_t, CairoDeleter> surface(
-      cairo_pdf_surface_create_for_stream(write_to, &stream, width, height));
+      cairo_pdf_surface_create_for_stream(Stream::write_to, &stream, width, height));
   cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, title.c_str());
   cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "zanprint");
   std::unique_ptr<cairo_t, CairoDeleter> cr(cairo_create(surface.get()));
 
   Face normal, large;
-  if (!normal.load(cr.get(), CAIRO_FONT_WEIGHT_NORMAL, kFontSize) ||
-      !large.load(cr.get(), CAIRO_FONT_WEIGHT_BOLD, 2 * kFontSize)) {
+  if (!normal.load(cr.get(), kNormalFont, kFontSize) || !large.load(cr.get(), kBoldFont, 2 * kFontSize)) {
     return std::string("Die Schrift DejaVu Sans Mono fehlt (Paket fonts-dejavu-core)."_cp437);
   }
-  // The A4 page drawn on this sheet: its margins kept, shrunk to fit where the sheet is smaller.
+  // The A4 page drawn on this sheet: its margins kept, shrunk to fit where the sheet is
+  // smaller. On a sheet that it fits the drawing is only moved, never scaled, so that
+  // cairo places every glyph as it comes.
   const double left = (kPageWidth - kColumns * normal.advance()) / 2;
-  const double scale = std::min({1.0, (width - 2 * left) / (kColumns * normal.advance()),
-                                 (height - kTop - (kPageHeight - kBottom)) / (kBottom - kTop)});
+  const double scale = std::min((width - 2 * left) / (kColumns * normal.advance()),
+                                (height - kTop - (kPageHeight - kBottom)) / (kBottom - kTop));
   cairo_translate(cr.get(), width / 2, kTop);
-  cairo_scale(cr.get(), scale, scale);
+  if (scale < 1 - 1e-9) cairo_scale(cr.get(), scale, scale);
   cairo_translate(cr.get(), -kPageWidth / 2, -kTop);
   PageDrawer drawer(cr.get(), normal, large, file_name, job.count(), target.page_begun);
   job.each_line(drawer);
@@ -214,7 +279,9 @@ Result<> render_pdf(JobPages& job, const cups::Paper& paper, std::string_view fi
   cr.reset();
   cairo_surface_finish(surface.get());
   const cairo_status_t status = cairo_surface_status(surface.get());
-  if (status == CAIRO_STATUS_WRITE_ERROR && !stream.failure) return stream.failure;
+  if (!stream.flush() || status == CAIRO_STATUS_WRITE_ERROR) {
+    if (!stream.failure()) return stream.failure();
+  }
   if (status != CAIRO_STATUS_SUCCESS)
     return std::string("Die Druckausgabe (PDF) konnte nicht erzeugt werden."_cp437);
   return {};
@@ -222,7 +289,8 @@ Result<> render_pdf(JobPages& job, const cups::Paper& paper, std::string_view fi
 
 void release_font_caches() {
   cairo_debug_reset_static_data();
-  FcFini();
+  if (freetype) FT_Done_FreeType(freetype);
+  freetype = nullptr;
 }
 
 }  // namespace zanopress

@@ -34,9 +34,8 @@ struct PdfTarget {
 Result<> render_pdf(JobPages& job, const cups::Paper& paper, std::string_view file_name,
                     const std::string& title, const PdfTarget& target);
 
-// cairo and fontconfig keep their font caches for the life of the process. Releasing them
-// before the end lets a leak checker tell real leaks from those; no cairo drawing may
-// follow.
+// cairo and FreeType keep their fonts for the life of the process. Releasing them before
+// the end lets a leak checker tell real leaks from those; no cairo drawing may follow.
 void release_font_caches();
 
 }  // namespace zanopress

@@ -17,6 +17,7 @@
 
 #include "platform/cp437/cp437.h"
 #include "platform/zanopress/print_time.h"
+#include "tests/support/cp437_chart.h"
 #include "tests/support/fake_print_server.h"
 #include "tests/support/private_cups.h"
 #include "tests/support/run_program.h"
@@ -457,6 +458,62 @@ TEST_F(Zanprint, LongJobFillsTheRightNumberOfPages) {
   EXPECT_NE(last.find("Zeile 118"), std::string::npos) << last;
   EXPECT_NE(last.find("Zeile 119"), std::string::npos);
   EXPECT_NE(line_with(last, "lang.txt").find("Seite 3 von 3"), std::string::npos) << last;
+}
+
+// Every glyph of the code page, in the normal and in the large face, comes back out of the
+// PDF as its character; the fonts travel inside it, cut down to the glyphs used, and the
+// file is well formed.
+TEST_F(Zanprint, EveryGlyphComesBackOutOfThePdfFromEmbeddedSubsetFonts) {
+  const auto glyphs = test_support::cp437_glyphs();
+  // What the job's reader takes for itself: line ends, the page break, the tab, the end
+  // of the text. Byte 0, the blank and the no-break space (0xFF) print nothing to read.
+  const auto printable = [](int b) {
+    return b != 0 && b != ' ' && b != 0xFF && b != 9 && b != 10 && b != 12 && b != 13 && b != 26;
+  };
+  std::string job = "$OEM\r\n";
+  std::vector<std::string> expected;
+  const auto add_row = [&](const std::string& directive, int from, int to) {
+    job += directive;
+    std::string words;
+    for (int b = from; b < to; ++b) {
+      if (!printable(b)) continue;
+      job += b == '~' ? std::string("~~") : std::string(1, static_cast<char>(b));
+      job += ' ';
+      words += (words.empty() ? "" : " ") + glyphs[static_cast<std::size_t>(b)];
+    }
+    job += "\r\n";
+    expected.push_back(words);
+  };
+  for (int row = 0; row < 16; ++row) add_row("", row * 16, row * 16 + 16);
+  for (int row = 0; row < 16; row += 2) add_row("~G~", row * 16, row * 16 + 16);
+  dir.write("zeichen.txt", job);
+  const Outcome r = zanprint({"--pdf", "zeichen.pdf", "zeichen.txt"}, no_server_env());
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+
+  const std::vector<std::string> lines = folded_lines(pdf_text(dir.file("zeichen.pdf")));
+  auto at = lines.begin();
+  for (const std::string& row : expected) {
+    at = std::find(at, lines.end(), row);
+    EXPECT_NE(at, lines.end()) << "no line \"" << row << "\"";
+  }
+  // pdffonts: a header of two lines, then a font a line with "yes" for embedded, subset
+  // and its map back to Unicode.
+  const Outcome fonts = run_program({{"/usr/bin/pdffonts", dir.file("zeichen.pdf")}});
+  std::istringstream font_lines(fonts.out);
+  std::vector<std::string> faces;
+  for (std::string line; std::getline(font_lines, line);) {
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string word; words >> word;) w.push_back(word);
+    if (w.size() < 7 || w[0] == "name" || w[0].starts_with("---")) continue;
+    faces.push_back(w[0]);
+    EXPECT_EQ(std::vector<std::string>(w.end() - 5, w.end() - 2),
+              (std::vector<std::string>{"yes", "yes", "yes"}))
+        << line;
+  }
+  EXPECT_GE(faces.size(), 2u) << fonts.out;
+  const Outcome check = run_program({{"/usr/bin/qpdf", "--check", dir.file("zeichen.pdf")}});
+  EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
 }
 
 TEST_F(Zanprint, FailuresSayWhatWentWrongAndLeaveNothingBehind) {
