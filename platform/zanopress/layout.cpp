@@ -44,17 +44,6 @@ std::size_t word_end(std::string_view text, std::size_t start, std::size_t fit) 
   return fit;
 }
 
-// The text of a heading: each run of blanks as one, none at the ends.
-std::string folded(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
-    out += c;
-  }
-  if (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
-}
-
 class Collector : public LineSink {
  public:
   bool place(int page, const Line& line) override {
@@ -66,6 +55,16 @@ class Collector : public LineSink {
 };
 
 }  // namespace
+
+std::string heading_text(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out += c;
+  }
+  if (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
 
 Layouter::Layouter(const PrintTime& when, LineSink& sink, LayoutState from)
     : when_(when), sink_(sink), state_(from) {}
@@ -164,7 +163,8 @@ void Layouter::emit(std::string text, std::size_t large_from, int margin, bool c
   }
   large_from = std::min(large_from, text.size());
   const bool large = large_from < text.size();
-  if (large && state_.page == 0 && heading_.empty()) heading_ = folded(text);
+  std::string heading = large ? heading_text(text) : std::string();
+  if (state_.page == 0 && heading_.empty()) heading_ = heading;
 
   const int room = kColumns - margin;
   std::size_t start = 0;
@@ -187,6 +187,7 @@ void Layouter::emit(std::string text, std::size_t large_from, int margin, bool c
     line.text = text.substr(start, end - start);
     line.large_from = large_from > start ? std::min(large_from - start, line.text.size()) : 0;
     line.column = centred && !line.text.empty() ? margin + (room - line.width()) / 2 : margin;
+    line.heading = std::move(heading);
     place(std::move(line));
     start = next;
   } while (start < text.size() && !stopped_);

@@ -59,6 +59,9 @@ struct Line {
   std::string text;  // CP437 bytes
   // Characters from here on are large and bold (twice as wide); text.size() when none is.
   std::size_t large_from = 0;
+  // On the first row of a source line with large text: that line's heading text (all
+  // its rows, CP437); empty on every other row.
+  std::string heading;
 
   bool large() const { return large_from < text.size(); }
   int rows() const { return large() ? 2 : 1; }
@@ -127,6 +130,9 @@ class Layouter {
   std::string heading_;
   bool stopped_ = false;
 };
+
+// The text of a heading as its title shows it: each run of blanks as one, none at the ends.
+std::string heading_text(std::string_view text);
 
 // Lays a whole job held in memory out. There is always at least one page.
 std::vector<Page> lay_out(std::string_view job, const PrintTime& when);

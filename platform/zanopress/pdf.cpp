@@ -8,12 +8,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/cp437/cp437.h"
+#include "platform/zanopress/pdf_output.h"
 
 namespace zanopress {
 namespace {
@@ -32,40 +34,20 @@ constexpr double kBottom = kFooterBaseline + 4.0;
 // through fontconfig would cost more time and memory than the whole of a short job.
 constexpr char kNormalFont[] = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 constexpr char kBoldFont[] = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf";
-// cairo makes many small writes; they go on to the target in blocks of this size.
-constexpr std::size_t kWriteBlock = 1 << 16;
 
 struct CairoDeleter {
   void operator()(cairo_t* cr) const { cairo_destroy(cr); }
   void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
 };
 
-// cairo's output on its way to the target, in blocks, with the first failure it gave.
-class Stream {
- public:
-  explicit Stream(const std::function<Result<>(std::string_view)>& write) : write_(write) {}
+// The system's texts and its listings are German.
+constexpr char kLanguage[] = "de-DE";
 
-  static cairo_status_t write_to(void* closure, const unsigned char* data, unsigned int length) {
-    auto& stream = *static_cast<Stream*>(closure);
-    stream.buffer_.append(reinterpret_cast<const char*>(data), length);
-    if (stream.buffer_.size() < kWriteBlock) return CAIRO_STATUS_SUCCESS;
-    return stream.flush() ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
-  }
-
-  // Hands on what is held; false once the target has refused bytes.
-  bool flush() {
-    if (!failure_) return false;
-    if (!buffer_.empty()) failure_ = write_(buffer_);
-    buffer_.clear();
-    return static_cast<bool>(failure_);
-  }
-  const Result<>& failure() const { return failure_; }
-
- private:
-  const std::function<Result<>(std::string_view)>& write_;
-  std::string buffer_;
-  Result<> failure_;
-};
+cairo_status_t write_to(void* closure, const unsigned char* data, unsigned int length) {
+  return static_cast<PdfOutput*>(closure)->take({reinterpret_cast<const char*>(data), length})
+             ? CAIRO_STATUS_SUCCESS
+             : CAIRO_STATUS_WRITE_ERROR;
+}
 
 // The FreeType library behind the faces, for the life of the process (cairo keeps faces
 // in its caches until release_font_caches()).
@@ -192,6 +174,8 @@ class PageDrawer : public LineSink {
     if (line.large())
       to(large_).add(text.substr(line.large_from), x + static_cast<double>(line.large_from) * advance_,
                      top + drop, 2 * advance_);
+    add_heading(page, line, x, top);
+    link_addresses(line, x, top);
     return cairo_status(cr_) == CAIRO_STATUS_SUCCESS &&
            cairo_surface_status(cairo_get_target(cr_)) == CAIRO_STATUS_SUCCESS;
   }
@@ -202,6 +186,58 @@ class PageDrawer : public LineSink {
   }
 
  private:
+  // A line with large text is a heading: an entry of the outline leads to its first row.
+  void add_heading(int page, const Line& line, double x, double top) {
+    if (line.heading.empty()) return;
+    cairo_user_to_device(cr_, &x, &top);
+    char place[96];
+    std::snprintf(place, sizeof place, "page=%d pos=[%.2f %.2f]", page + 1, x, top);
+    cairo_pdf_surface_add_outline(cairo_get_target(cr_), CAIRO_PDF_OUTLINE_ROOT,
+                                  cp437::to_utf8_glyphs(line.heading).c_str(), place,
+                                  static_cast<cairo_pdf_outline_flags_t>(0));
+  }
+
+  // Each web address in the row becomes a link to itself, over the characters it takes.
+  void link_addresses(const Line& line, double x, double top) {
+    const std::string& text = line.text;
+    for (std::size_t at = text.find("http"); at != std::string::npos; at = text.find("http", at)) {
+      std::size_t end = at;
+      while (end < text.size() && in_address(text[end])) ++end;
+      while (end > at && std::string_view(".,;:!?)").find(text[end - 1]) != std::string_view::npos) --end;
+      const std::string_view address(text.data() + at, end - at);
+      if (!(address.starts_with("https://") && address.size() > 8) &&
+          !(address.starts_with("http://") && address.size() > 7)) {
+        at += 4;
+        continue;
+      }
+      // A large character takes two columns.
+      const auto column = [&](std::size_t i) {
+        return static_cast<double>(i <= line.large_from ? i : 2 * i - line.large_from);
+      };
+      double x0 = x + column(at) * advance_, y0 = top;
+      double x1 = x + column(end) * advance_, y1 = top + line.rows() * kLinePitch;
+      cairo_user_to_device(cr_, &x0, &y0);
+      cairo_user_to_device(cr_, &x1, &y1);
+      const std::string attributes = "uri='" + std::string(address) + "' rect=[" + number(x0) + " " +
+                                     number(y0) + " " + number(x1 - x0) + " " + number(y1 - y0) + "]";
+      cairo_tag_begin(cr_, CAIRO_TAG_LINK, attributes.c_str());
+      cairo_tag_end(cr_, CAIRO_TAG_LINK);
+      at = end;
+    }
+  }
+
+  // The characters a web address is taken to hold: what may stand in one unquoted, and
+  // nothing that would end the quoted value that cairo reads it from.
+  static bool in_address(char c) {
+    return c > ' ' && c < 0x7F && std::string_view("\"'<>\\^`{|}").find(c) == std::string_view::npos;
+  }
+
+  static std::string number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return text;
+  }
+
   void begin() {
     if (begun_) return;
     begun_ = true;
@@ -251,11 +287,11 @@ class PageDrawer : public LineSink {
 
 Result<> render_pdf(JobPages& job, const cups::Paper& paper, std::string_view file_name,
                     const std::string& title, const PdfTarget& target) {
-  Stream stream(target.write);
+  PdfOutput output(target.write, kLanguage);
   const double width = paper.width_mm * kPointsPerMillimetre;
   const double height = paper.height_mm * kPointsPerMillimetre;
   std::unique_ptr<cairo_surface_t, CairoDeleter> surface(
-      cairo_pdf_surface_create_for_stream(Stream::write_to, &stream, width, height));
+      cairo_pdf_surface_create_for_stream(write_to, &output, width, height));
   cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, title.c_str());
   cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "zanprint");
   std::unique_ptr<cairo_t, CairoDeleter> cr(cairo_create(surface.get()));
@@ -278,13 +314,10 @@ Result<> render_pdf(JobPages& job, const cups::Paper& paper, std::string_view fi
   drawer.finish(job.count());
   cr.reset();
   cairo_surface_finish(surface.get());
-  const cairo_status_t status = cairo_surface_status(surface.get());
-  if (!stream.flush() || status == CAIRO_STATUS_WRITE_ERROR) {
-    if (!stream.failure()) return stream.failure();
-  }
-  if (status != CAIRO_STATUS_SUCCESS)
+  if (!output.failure()) return output.failure();
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
     return std::string("Die Druckausgabe (PDF) konnte nicht erzeugt werden."_cp437);
-  return {};
+  return output.finish();
 }
 
 void release_font_caches() {

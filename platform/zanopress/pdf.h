@@ -6,7 +6,10 @@
 // left and "Seite n von m" on the right.
 //
 // The text is drawn from the font with its Unicode meaning attached, so that it can be
-// searched and copied out of the PDF.
+// searched and copied out of the PDF. For a reader the PDF also has an outline, an entry
+// for each line with large text (a heading) that leads to it; each web address in the
+// text (http:// or https://, up to a blank) is a link to itself; and the document's
+// language is German (de-DE).
 #pragma once
 
 #include <functional>

@@ -516,6 +516,52 @@ TEST_F(Zanprint, EveryGlyphComesBackOutOfThePdfFromEmbeddedSubsetFonts) {
   EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
 }
 
+// The PDF as a reader expects it: each heading an entry of its outline that leads to the
+// heading's page, each web address in the text a link to it, the document's language
+// German; and still well formed.
+TEST_F(Zanprint, HeadingsAreTheOutlineAndAddressesAreLinks) {
+  std::string job =
+      "$OEM\r\n~>008~\r\n~G~Inhalt des Verzeichnisses  C:\\usr\\bin\r\n~C~\r\n"
+      "   https://example.org - Listen auf Papier\r\n~EC~\r\n";
+  for (int i = 1; i <= 60; ++i) job += "Zeile " + std::to_string(i) + "\r\n";
+  job += "~G~Zweiter Teil\r\nSiehe http://example.com/liste?seite=2. Oder https:// allein.\r\n";
+  dir.write("links.txt", job);
+  const Outcome r = zanprint({"--pdf", "links.pdf", "links.txt"}, no_server_env());
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string pdf = dir.file("links.pdf");
+
+  // qpdf's JSON of the outline: each entry's page, then its title.
+  const Outcome outline = run_program({{"/usr/bin/qpdf", "--json", "--json-key=outlines", pdf}});
+  ASSERT_EQ(outline.exit_code, 0) << outline.err;
+  std::vector<std::string> entries;
+  std::istringstream json(outline.out);
+  for (std::string line, page; std::getline(json, line);) {
+    const std::size_t page_at = line.find("\"destpageposfrom1\": ");
+    if (page_at != std::string::npos) page = line.substr(page_at + 20);
+    const std::size_t title = line.find("\"title\": ");
+    if (title != std::string::npos) entries.push_back(page + " " + line.substr(title + 9));
+  }
+  EXPECT_EQ(entries, (std::vector<std::string>{"1, \"Inhalt des Verzeichnisses C:\\\\usr\\\\bin\"",
+                                               "2, \"Zweiter Teil\""}))
+      << outline.out;
+
+  const Outcome links = run_program({{"/usr/bin/pdfinfo", "-url", pdf}});
+  EXPECT_EQ(folded_lines(links.out),
+            (std::vector<std::string>{"Page Type URL", "1 Annotation https://example.org",
+                                      "2 Annotation http://example.com/liste?seite=2"}))
+      << links.out;
+
+  const std::string root =
+      line_value(run_program({{"/usr/bin/qpdf", "--show-object=trailer", pdf}}).out, "<<");
+  const std::size_t at = root.find("/Root ");
+  ASSERT_NE(at, std::string::npos) << root;
+  const Outcome catalog = run_program(
+      {{"/usr/bin/qpdf", "--show-object=" + root.substr(at + 6, root.find(' ', at + 6) - at - 6), pdf}});
+  EXPECT_NE(catalog.out.find("/Lang (de-DE)"), std::string::npos) << catalog.out;
+  const Outcome check = run_program({{"/usr/bin/qpdf", "--check", pdf}});
+  EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+}
+
 TEST_F(Zanprint, FailuresSayWhatWentWrongAndLeaveNothingBehind) {
   PrivateCups cups;
   cups.add_printer("zu", /*make_default=*/true);
