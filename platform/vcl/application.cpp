@@ -1,9 +1,13 @@
 #include "platform/vcl/application.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/host/cp437_handle.h"
+#include "platform/host/names.h"
 #include "platform/host/terminal_lines.h"
 #include "platform/vcl/error_report.h"
 #include "platform/vcl/printers.h"
@@ -50,18 +54,11 @@ void StartProgram() {
   Application = new TApplication;
 }
 
-namespace {
-
-void debug_report() {
-  const char* debug = std::getenv("MUTARI_DEBUG");
-  if (!debug || std::strcmp(debug, "1") != 0 || !PrinterExists()) return;
+std::string PrinterReport() {
   std::string device, driver, port;
   HGLOBAL settings = nullptr;
-  Printer().GetPrinter(device, driver, port, settings);
-  if (device.empty()) {
-    std::fprintf(stderr, "printer: none\n");
-    return;
-  }
+  if (PrinterExists()) Printer().GetPrinter(device, driver, port, settings);
+  if (device.empty()) return "printer: none";
   std::string media = "-", source = "-", orientation = "-";
   if (const auto* mode = static_cast<const DEVMODE*>(GlobalLock(settings))) {
     const DevModeKeywords keywords = ReadDevModeKeywords(*mode);
@@ -70,15 +67,15 @@ void debug_report() {
     orientation = mode->dmOrientation == DMORIENT_LANDSCAPE ? "landscape" : "portrait";
     GlobalUnlock(settings);
   }
-  std::fprintf(stderr, "printer: device=%s driver=%s port=%s media=%s source=%s orientation=%s\n",
-               device.c_str(), driver.c_str(), port.c_str(), media.c_str(), source.c_str(),
-               orientation.c_str());
+  using host::shown_name;
+  return "printer: device=" + shown_name(device) + " driver=" + shown_name(driver) +
+         " port=" + shown_name(port) + " media=" + shown_name(media) + " source=" + shown_name(source) +
+         " orientation=" + orientation;
 }
 
-}  // namespace
-
 void Halt(int exit_code) {
-  debug_report();
+  const char* debug = std::getenv("MUTARI_DEBUG");
+  if (debug && std::strcmp(debug, "1") == 0) host::write_line(STDERR_FILENO, PrinterReport());
   FreePrinter();
   FreeUnownedComponents();
   std::exit(exit_code);

@@ -32,11 +32,16 @@ extern TApplication* Application;
 // the program with exit code 1.
 void StartProgram();
 
+// The printer object's current printer, as one line in CP437: "printer: device=... driver=...
+// port=... media=... source=... orientation=portrait|landscape|-" ("-" for settings it does
+// not have), or "printer: none" when it has no current printer. The names come from the print
+// server and are shown as the system shows every name: a control code that could reach a
+// terminal as an escape sequence shows as "?".
+std::string PrinterReport();
+
 // The end of the program: frees the class library's objects and ends the process with
-// `exit_code`. With MUTARI_DEBUG=1 in the environment it first writes the printer object's
-// current printer to standard error, as "printer: device=... driver=... port=... media=...
-// source=... orientation=portrait|landscape|-" ("-" for settings it does not have), or as
-// "printer: none" when it has no current printer.
+// `exit_code`. With MUTARI_DEBUG=1 in the environment it first writes PrinterReport() to
+// standard error.
 [[noreturn]] void Halt(int exit_code);
 
 }  // namespace vcl

@@ -154,6 +154,20 @@ TEST_F(RunSetup, ASecondRunStartsOnTheCurrentPrinterWithItsSettings) {
   GlobalUnlock(current.settings);
 }
 
+TEST_F(RunSetup, TheDebugLineShowsTheServersNamesAsNamesAreShown) {
+  // A hostile server's names: a title for the terminal, a clear screen, a line end; an umlaut
+  // as the system shows it, in CP437.
+  source.add("b\x1b]0;owned\x07\xc3\xbcro", "Model\x1b[2J", "file:///x\r\ny");
+  source.entry = source.list.back().device;
+  vcl::TPrinterSetupDialog dialog(nullptr);
+  run(dialog, {"Return"});
+  EXPECT_EQ(vcl::PrinterReport(),
+            "printer: device=b?]0;owned?\x81ro driver=Model?[2J port=file:///x??y media=iso_a4_210x297mm "
+            "source=manual orientation=portrait");
+  vcl::FreePrinter();
+  EXPECT_EQ(vcl::PrinterReport(), "printer: none");
+}
+
 // Fails with exhausted memory when the dialog lists the printers, after the printer object
 // has taken its list.
 class FailingSource : public win_test::FakePrinterSource {
