@@ -4,9 +4,12 @@
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 #include <X11/Xlib.h>
+#include <X11/Xresource.h>
 #include <sys/fsuid.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -47,7 +50,43 @@ void read_toolkit_options() {
   }
 }
 
+// The scale for a resolution in dots per inch.
+double scale_for(double dpi) {
+  return std::max(1.0, std::round(dpi / 96.0 * 4.0) / 4.0);
+}
+
+// The desktop's font resolution, from the resources that the desktop put on the display
+// ("Xft.dpi: 192"), or 0 when it gave none.
+double resource_dpi() {
+  const char* resources = XResourceManagerString(fl_display);
+  if (!resources) return 0;
+  XrmDatabase database = XrmGetStringDatabase(resources);
+  char* type = nullptr;
+  XrmValue value{};
+  double dpi = 0;
+  if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr)
+    dpi = std::strtod(value.addr, nullptr);
+  XrmDestroyDatabase(database);
+  return dpi > 0 ? dpi : 0;
+}
+
+double screen_dpi() {
+  const int millimetres = DisplayWidthMM(fl_display, fl_screen);
+  if (millimetres <= 0) return 96;
+  return DisplayWidth(fl_display, fl_screen) * 25.4 / millimetres;
+}
+
+double scale = 1;
+
 }  // namespace
+
+double DisplayScale() {
+  return scale;
+}
+
+void CloseDisplay() {
+  fl_close_display();
+}
 
 std::string OpenDisplay(const char* program_name) {
   program = program_name;
@@ -60,6 +99,13 @@ std::string OpenDisplay(const char* program_name) {
   XSetIOErrorHandler(display_lost);
   Fl_Window::default_xclass(program.c_str());
   read_toolkit_options();
+  const double dpi = resource_dpi();
+  scale = scale_for(dpi > 0 ? dpi : screen_dpi());
+  // Every widget takes its font size from here when it is made.
+  static const Fl_Fontsize font_size = FL_NORMAL_SIZE;
+  static const int scrollbar_size = Fl::scrollbar_size();
+  FL_NORMAL_SIZE = static_cast<Fl_Fontsize>(std::lround(font_size * scale));
+  Fl::scrollbar_size(static_cast<int>(std::lround(scrollbar_size * scale)));
   return "";
 }
 

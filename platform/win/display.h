@@ -9,6 +9,16 @@ namespace win {
 // Connects to the display, so that windows can be made, and gives "" on success. Otherwise
 // gives the reason as one German sentence without the full stop. Losing the display later
 // ends the program with a line on standard error and exit code 1.
+// Also sets the toolkit's font and scroll bar sizes for the display's scale.
 std::string OpenDisplay(const char* program_name);
+
+// How much larger than at 96 dpi the program's windows and their fonts are drawn on the open
+// display: the desktop's font resolution (the Xft.dpi resource) / 96, else the screen's own
+// resolution / 96. It goes in steps of a quarter, as the desktops' scales do, so that a
+// screen of 100 dpi still draws at 1 and 192 dpi at exactly 2; it is never below 1.
+double DisplayScale();
+
+// Closes the display, once the program's windows are gone.
+void CloseDisplay();
 
 }  // namespace win

@@ -77,6 +77,27 @@ bool wait_for(Condition done) {
   return true;
 }
 
+// Tells the window manager that the window is a dialog, before it first maps it: a window
+// that stands for a moment, placed by the program, which managers then also keep where the
+// program put it (PPosition), as they may not for an ordinary window. As on Windows, its title
+// bar offers to move and close it and nothing else: a dialog keeps its size, and its owner
+// stands for it in the task bar.
+void mark_as_dialog(Fl_Window& w) {
+  const Window xid = fl_xid(&w);
+  const Atom dialog = XInternAtom(fl_display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+  XChangeProperty(fl_display, xid, XInternAtom(fl_display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(&dialog), 1);
+  // The window manager hints of Motif, which the managers read for the functions and the
+  // decorations they give a window: flags, functions, decorations, input mode, status.
+  constexpr long kFunctionsAndDecorations = 1 | 2;
+  constexpr long kMove = 4, kClose = 32;
+  constexpr long kBorder = 2, kTitle = 8, kMenu = 16;
+  const long hints[5] = {kFunctionsAndDecorations, kMove | kClose, kBorder | kTitle | kMenu, 0, 0};
+  const Atom motif = XInternAtom(fl_display, "_MOTIF_WM_HINTS", False);
+  XChangeProperty(fl_display, xid, motif, motif, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(hints), 5);
+}
+
 // Makes the window on the display without showing it, so that a window manager's frame is
 // known before the window is placed. Under a manager it starts iconic: the manager frames it,
 // says the frame's extents and shows nothing. Then it is withdrawn again, to be shown later
@@ -89,6 +110,7 @@ void realize(HWND record) {
   const int x = w.x(), y = w.y();
   w.iconize();
   const Window xid = fl_xid(&w);
+  if (record->dialog) mark_as_dialog(w);
   std::optional<std::vector<long>> extents;
   wait_for([&] {
     extents = property(xid, "_NET_FRAME_EXTENTS", XA_CARDINAL);
@@ -110,12 +132,13 @@ void realize(HWND record) {
   w.resize(x, y, w.w(), w.h());
 }
 
-// Tells the window manager that the window's place is the user's choice.
+// Tells the window manager that the window's place is the program's choice.
 void keep_place(Fl_Window& w) {
   XSizeHints* hints = XAllocSizeHints();
   long supplied = 0;
   XGetWMNormalHints(fl_display, fl_xid(&w), hints, &supplied);
-  hints->flags |= USPosition | PPosition;
+  hints->flags &= ~USPosition;
+  hints->flags |= PPosition;
   hints->x = w.x();
   hints->y = w.y();
   XSetWMNormalHints(fl_display, fl_xid(&w), hints);
@@ -128,6 +151,7 @@ namespace win {
 
 HWND adopt_window(std::unique_ptr<Fl_Window> window, std::vector<HWND__::Look> looks) {
   auto* record = new HWND__{std::move(window), std::move(looks)};
+  record->dialog = true;
   all_windows().push_back(record);
   realize(record);
   return record;
@@ -171,11 +195,18 @@ BOOL ShowWindow(HWND window, int command) {
     const bool new_on_screen = !w.shown();
     // A window made before (framed once, then withdrawn) is mapped anew: the manager is told
     // that its place is given, or it would choose one.
-    if (!new_on_screen && !w.visible()) keep_place(w);
+    if (!new_on_screen && !w.visible()) {
+      keep_place(w);
+      // Here too: the toolkit rewrites the Motif hints whenever the window is moved or sized.
+      if (window->dialog) mark_as_dialog(w);
+    }
     w.show();
     // The toolkit pulls a new window fully onto the screen; here a window stands where it
     // was put, partly off the screen too, as on Windows.
-    if (new_on_screen) XMoveWindow(fl_display, fl_xid(&w), w.x(), w.y());
+    if (new_on_screen) {
+      XMoveWindow(fl_display, fl_xid(&w), w.x(), w.y());
+      if (window->dialog) mark_as_dialog(w);
+    }
     active_window = window;
   }
   return was_visible;

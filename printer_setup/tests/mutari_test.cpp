@@ -24,7 +24,6 @@ using test_support::Xvfb;
 
 const char* const kDialog = "Druckeinrichtung";
 const char* const kErrorBox = "Anwendungsfehler";
-constexpr int kDialogWidth = 470;
 
 // mutari with an environment of the test's making: DISPLAY, the CUPS and printer settings,
 // HOME and MUTARI_DEBUG come only from `set` (NAME=VALUE).
@@ -86,7 +85,6 @@ TEST_F(Mutari, DialogStandsCentredAcrossStartsOnTheDefaultAndHandsTheChoiceToThe
     const std::string dialog = xvfb.wait_for_window(kDialog);
     ASSERT_FALSE(dialog.empty()) << run.error_so_far();
     const Xvfb::Geometry at = xvfb.geometry(dialog);
-    EXPECT_EQ(at.width, kDialogWidth);
     EXPECT_EQ(at.x, (1024 - at.width) / 2);
     EXPECT_EQ(at.y, (768 - at.height) / 3);
     // The application window that owns the dialog has no size and is never seen.
@@ -144,10 +142,20 @@ TEST_F(Mutari, UnderAWindowManagerTheDialogWithItsFrameStandsWhereItsPlacementPu
   ASSERT_FALSE(dialog.empty()) << run.error_so_far();
   const Xvfb::Geometry inner = xvfb.geometry(dialog);
   const Xvfb::Geometry outer = xvfb.outer_geometry(dialog);
-  EXPECT_EQ(inner.width, kDialogWidth);
   ASSERT_GT(outer.height, inner.height) << "no frame around the dialog";
   EXPECT_EQ(outer.x, (1024 - outer.width) / 2) << outer.width;
   EXPECT_EQ(outer.y, (768 - outer.height) / 3) << outer.height;
+  // Known as a dialog, placed by the program, of one size: the manager offers no maximise.
+  EXPECT_EQ(xvfb.property(dialog, "_NET_WM_WINDOW_TYPE"),
+            "_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_DIALOG");
+  const std::string hints = xvfb.run("xprop -id " + dialog + " WM_NORMAL_HINTS");
+  EXPECT_NE(hints.find("program specified location"), std::string::npos) << hints;
+  EXPECT_EQ(hints.find("user specified location"), std::string::npos) << hints;
+  const std::string actions = xvfb.property(dialog, "_NET_WM_ALLOWED_ACTIONS");
+  EXPECT_NE(actions.find("_NET_WM_ACTION_CLOSE"), std::string::npos) << actions;
+  EXPECT_EQ(actions.find("MAXIMIZE"), std::string::npos) << actions;
+  EXPECT_EQ(xvfb.property(dialog, "WM_CLASS"), "WM_CLASS(STRING) = \"mutari\", \"Mutari\"");
+  EXPECT_EQ(xvfb.property(dialog, "_NET_WM_NAME"), "_NET_WM_NAME(UTF8_STRING) = \"Druckeinrichtung\"");
   // No sliver of the application window anywhere.
   EXPECT_FALSE(xvfb.has_window("mutari"));
   xvfb.key(dialog, "Return");
@@ -156,18 +164,108 @@ TEST_F(Mutari, UnderAWindowManagerTheDialogWithItsFrameStandsWhereItsPlacementPu
 }
 
 TEST_F(Mutari, ADialogThreePixelsWiderThanTheScreenStandsAtMinusOne) {
-  Xvfb xvfb(kDialogWidth - 3, 600);
+  // The dialog's width, from a screen where it fits.
+  int width = 0;
+  {
+    Xvfb wide(1024, 768);
+    PrivateCups cups;
+    cups.add_printer("alpha", true);
+    RunningProgram run(mutari(env_for(wide, cups)));
+    const std::string dialog = wide.wait_for_window(kDialog);
+    ASSERT_FALSE(dialog.empty()) << run.error_so_far();
+    width = wide.geometry(dialog).width;
+    wide.key(dialog, "Escape");
+    EXPECT_EQ(run.wait().exit_code, 0);
+  }
+  Xvfb xvfb(width - 3, 600);
   PrivateCups cups;
   cups.add_printer("alpha", true);
   RunningProgram run(mutari(env_for(xvfb, cups)));
   const std::string dialog = xvfb.wait_for_window(kDialog);
   ASSERT_FALSE(dialog.empty()) << run.error_so_far();
   const Xvfb::Geometry at = xvfb.geometry(dialog);
-  ASSERT_EQ(at.width, kDialogWidth);
+  ASSERT_EQ(at.width, width);
   EXPECT_EQ(at.x, -1);
   EXPECT_EQ(at.y, (600 - at.height) / 3);
   xvfb.key(dialog, "Return");
   EXPECT_EQ(run.wait().exit_code, 0);
+}
+
+TEST_F(Mutari, TheDialogAndItsFontsScaleWithTheDesktopsResolutionAndStandWhereItsPlacementPutsIt) {
+  struct Case {
+    const char* what;
+    int screen_dpi;        // 0: Xvfb's own, 100
+    const char* font_dpi;  // Xft.dpi, or nullptr for none
+    double scale;
+  };
+  const Case cases[] = {
+      {"an ordinary screen", 0, nullptr, 1},
+      {"192 dpi, and the desktop's fonts at 192", 192, "192", 2},
+      {"the desktop's fonts at 192 on an ordinary screen", 0, "192", 2},
+      {"a screen of 192 dpi alone", 192, nullptr, 2},
+      {"the desktop's fonts at 96 on a screen of 192 dpi", 192, "96", 1},
+  };
+  Xvfb::Geometry ordinary{};
+  for (const Case& c : cases) {
+    Xvfb xvfb(2048, 1536, c.screen_dpi);
+    if (c.font_dpi) xvfb.set_resources(std::string("Xft.dpi:\t") + c.font_dpi + "\n");
+    PrivateCups cups;
+    cups.add_printer("alpha", true);
+    RunningProgram run(mutari(env_for(xvfb, cups)));
+    const std::string dialog = xvfb.wait_for_window(kDialog);
+    ASSERT_FALSE(dialog.empty()) << c.what << run.error_so_far();
+    const Xvfb::Geometry at = xvfb.geometry(dialog);
+    if (ordinary.width == 0) ordinary = at;
+    // Laid out anew in fonts of the scaled size: about, not exactly, the scaled size.
+    EXPECT_GE(at.width, 0.9 * c.scale * ordinary.width) << c.what << " " << at.width;
+    EXPECT_LE(at.width, 1.1 * c.scale * ordinary.width) << c.what << " " << at.width;
+    EXPECT_GE(at.height, 0.9 * c.scale * ordinary.height) << c.what << " " << at.height;
+    EXPECT_LE(at.height, 1.1 * c.scale * ordinary.height) << c.what << " " << at.height;
+    EXPECT_EQ(at.x, (2048 - at.width) / 2) << c.what;
+    EXPECT_EQ(at.y, (1536 - at.height) / 3) << c.what;
+    xvfb.key(dialog, "Return");
+    EXPECT_EQ(run.wait().exit_code, 0) << c.what;
+  }
+}
+
+TEST_F(Mutari, TheKeysWorkAsInTheDesktopsDialogs) {
+  Xvfb xvfb(1024, 768);
+  PrivateCups cups;
+  cups.add_printer("alpha");
+  cups.add_printer("beta", true);
+  struct Case {
+    std::vector<std::string> keys;  // on the dialog as it opens, the focus on the printer list
+    std::string device;
+    std::string orientation;
+  };
+  const Case cases[] = {
+      // Tab reaches OK, Abbrechen, then the chosen orientation; the arrows choose within it.
+      {{"Tab", "Tab", "Tab", "Down", "Return"}, "beta", "landscape"},
+      {{"Tab", "Tab", "Tab", "Down", "Down", "Return"}, "beta", "portrait"},
+      {{"Tab", "Tab", "Tab", "Up", "Return"}, "beta", "landscape"},
+      // The underlined letters, with Alt and, where the focus takes no letters, without.
+      {{"alt+q", "Return"}, "beta", "landscape"},
+      {{"q", "Return"}, "beta", "landscape"},
+      {{"alt+q", "alt+h", "Return"}, "beta", "portrait"},
+      {{"alt+r", "Down", "Return"}, "beta", "landscape"},
+      {{"Tab", "alt+d", "Up", "Return"}, "alpha", "portrait"},
+      {{"Up", "alt+o"}, "alpha", "portrait"},
+      {{"Up", "alt+q", "alt+a"}, "beta", "portrait"},
+      // Ctrl with a letter is no mnemonic.
+      {{"ctrl+q", "Return"}, "beta", "portrait"},
+  };
+  for (const Case& c : cases) {
+    std::string keys;
+    for (const std::string& key : c.keys) keys += key + " ";
+    RunningProgram run(mutari(env_for(xvfb, cups)));
+    const std::string dialog = xvfb.wait_for_window(kDialog);
+    ASSERT_FALSE(dialog.empty()) << keys << run.error_so_far();
+    for (const std::string& key : c.keys) xvfb.key(dialog, key);
+    EXPECT_EQ(run.wait().exit_code, 0) << keys;
+    const std::string report = run.error_so_far();
+    EXPECT_EQ(device_in(report), c.device) << keys << report;
+    EXPECT_NE(report.find("orientation=" + c.orientation), std::string::npos) << keys << report;
+  }
 }
 
 TEST_F(Mutari, WithoutADefaultPrinterTheErrorBoxStandsInsteadOfTheDialog) {

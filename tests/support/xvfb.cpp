@@ -47,7 +47,7 @@ void unlock(int lock) {
 
 }  // namespace
 
-Xvfb::Xvfb(int width, int height) {
+Xvfb::Xvfb(int width, int height, int dpi) {
   // Xvfb picks a free display number itself, but a server that ends removes its socket by
   // name after it gave up the number, so it can take away the socket of one that just took the
   // number over. Starts and stops go one at a time across processes: a lock on /tmp, held
@@ -59,6 +59,7 @@ Xvfb::Xvfb(int width, int height) {
     throw std::runtime_error("pipe failed");
   }
   const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  const std::string resolution = std::to_string(dpi);
   pid_ = fork();
   if (pid_ == 0) {
     // The server ends with the test, also when the test is killed.
@@ -69,8 +70,13 @@ Xvfb::Xvfb(int width, int height) {
     dup2(null, 2);
     // -noreset: the server must not reset when its last client goes, as between two runs of
     // a program, or the next client can find it away for a moment.
-    execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
-           nullptr);
+    if (dpi > 0) {
+      execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-dpi", resolution.c_str(),
+             "-nolisten", "tcp", "-noreset", nullptr);
+    } else {
+      execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+             "-noreset", nullptr);
+    }
     _exit(127);
   }
   close(fds[1]);
@@ -187,6 +193,15 @@ void Xvfb::start_window_manager() {
       throw std::runtime_error("the window manager did not come up");
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+}
+
+void Xvfb::set_resources(const std::string& resources) const {
+  Display* display = XOpenDisplay(display_.c_str());
+  if (!display) throw std::runtime_error("cannot open " + display_);
+  XChangeProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(resources.c_str()),
+                  static_cast<int>(resources.size()));
+  XCloseDisplay(display);
 }
 
 std::string Xvfb::property(const std::string& window, const std::string& name) const {

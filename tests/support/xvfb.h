@@ -10,8 +10,9 @@ namespace test_support {
 
 class Xvfb {
  public:
-  // Starts Xvfb with one screen of that size; throws std::runtime_error when it does not come up.
-  explicit Xvfb(int width = 1024, int height = 768);
+  // Starts Xvfb with one screen of that size, of `dpi` dots per inch where it is given (else
+  // Xvfb's own); throws std::runtime_error when it does not come up.
+  explicit Xvfb(int width = 1024, int height = 768, int dpi = 0);
   ~Xvfb();  // stops the server
   Xvfb(const Xvfb&) = delete;
   Xvfb& operator=(const Xvfb&) = delete;
@@ -38,6 +39,9 @@ class Xvfb {
   // until it looks after the screen; it stops with the display. Throws std::runtime_error
   // when it does not come up.
   void start_window_manager();
+  // Puts the resources that a desktop gives its programs on the display, as xrdb does
+  // ("Xft.dpi: 192"); programs started afterwards read them.
+  void set_resources(const std::string& resources) const;
   // xprop's line for one property, such as "WM_NAME(STRING) = \"...\"".
   std::string property(const std::string& window, const std::string& name) const;
   // Focuses the window and presses the key (an X key name such as Return, Escape, Up).

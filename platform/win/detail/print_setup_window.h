@@ -13,11 +13,8 @@
 #include "platform/win/detail/window.h"
 #include "platform/win/printer_source.h"
 
-class Fl_Box;
-class Fl_Button;
 class Fl_Choice;
 class Fl_Hold_Browser;
-class Fl_Round_Button;
 
 namespace win {
 
@@ -42,6 +39,9 @@ class PrintSetupWindow : public Fl_Double_Window {
   Settings chosen_settings() const;
 
  private:
+  class Detail;
+  class Radio;
+
   void choose_printer(std::size_t index, const Settings* preset);
   void raised(Fl_Widget* widget, Fl_Boxtype raised, Fl_Boxtype flat);
 
@@ -52,10 +52,10 @@ class PrintSetupWindow : public Fl_Double_Window {
   std::vector<HWND__::Look> looks_;
 
   Fl_Hold_Browser* list_;
-  Fl_Box* driver_;
-  Fl_Box* port_;
-  Fl_Round_Button* portrait_;
-  Fl_Round_Button* landscape_;
+  Detail* driver_;
+  Detail* port_;
+  Radio* portrait_;
+  Radio* landscape_;
   Fl_Choice* size_;
   Fl_Choice* source_;
 };

@@ -32,13 +32,16 @@ struct HWND__ {
   bool zero_size = false;
   // Between ShowWindow's SW_SHOW and SW_HIDE.
   bool shown = false;
+  // A dialog or a message box: known as a dialog to the window manager.
+  bool dialog = false;
 };
 
 namespace win {
 
 // Takes over a window built elsewhere in this layer (a dialog, a message box) as a handle
 // that the window calls know; DestroyWindow ends it. The window is made on the display at
-// once, not yet shown, so that its frame is known before anyone places it.
+// once, not yet shown, so that its frame is known before anyone places it. To the window
+// manager it is a dialog.
 HWND adopt_window(std::unique_ptr<Fl_Window> window, std::vector<HWND__::Look> looks);
 
 }  // namespace win

@@ -3,7 +3,10 @@
 #include "platform/win/print_dialog.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Box.H>
 #include <FL/Fl_Browser.H>
+#include <FL/Fl_Choice.H>
+#include <FL/Fl_Round_Button.H>
 #include <FL/Fl_Window.H>
 #include <gtest/gtest.h>
 
@@ -48,7 +51,8 @@ UINT_PTR record_hook(HWND, UINT message, WPARAM, LPARAM lparam) {
 class PrintDialog : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    xvfb = std::make_unique<test_support::Xvfb>();
+    // At twice the size, as on a screen of 192 dpi: the dialog lays itself out for its fonts.
+    xvfb = std::make_unique<test_support::Xvfb>(2048, 1536, 192);
     setenv("DISPLAY", xvfb->display().c_str(), 1);
     ASSERT_EQ(win::OpenDisplay("print_dialog_test"), "");
     owner = CreateWindowA("print_dialog_test", "owner", 10, 10, 0, 0);
@@ -223,6 +227,69 @@ TEST_F(PrintDialog, ListsEachPrinterWithItsStateAndLocation) {
   };
   EXPECT_TRUE(in_order(listed[0], {"alpha", "\t", "Bereit", "\t", "Raum 1"})) << listed[0];
   EXPECT_TRUE(in_order(listed[1], {"beta", "\t", "Angehalten", "\t"})) << listed[1];
+}
+
+// Every widget of the open dialog, depth first.
+std::vector<Fl_Widget*> widgets_of(Fl_Group& group) {
+  std::vector<Fl_Widget*> widgets;
+  for (int i = 0; i < group.children(); ++i) {
+    widgets.push_back(group.child(i));
+    if (Fl_Group* inner = group.child(i)->as_group()) {
+      const std::vector<Fl_Widget*> below = widgets_of(*inner);
+      widgets.insert(widgets.end(), below.begin(), below.end());
+    }
+  }
+  return widgets;
+}
+
+// The width of a widget's label as it is drawn, without the "&" of its mnemonic.
+int label_width(const Fl_Widget& widget) {
+  std::string shown;
+  for (const char* c = widget.label(); *c; ++c) {
+    if (*c != '&') shown += *c;
+  }
+  Fl_Box measured(0, 0, 0, 0, shown.c_str());
+  measured.labelfont(widget.labelfont());
+  measured.labelsize(widget.labelsize());
+  int width = 0, height = 0;
+  measured.measure_label(width, height);
+  return width;
+}
+
+TEST_F(PrintDialog, EveryLabelStandsWholeInItsFontAndALongPortIsShortenedInTheMiddle) {
+  win_test::FakePrinterSource source;
+  const std::string port = "ipp://printers.example.org:631/printers/the-long-name-of-the-printer-on-floor-3";
+  source.add("alpha", "Alpha Model", port);
+  source.entry = "alpha";
+  std::vector<std::string> problems;
+  std::string port_shown, port_tip;
+  PRINTDLG request = setup_request();
+  {
+    const win_test::LookAtDialog look([&](Fl_Window& dialog) {
+      EXPECT_EQ(dialog.labelsize(), 2 * 14) << "fonts at twice their size";
+      for (Fl_Widget* widget : widgets_of(dialog)) {
+        if (!widget->label() || !*widget->label()) continue;
+        const std::string label = widget->label();
+        int room = widget->w();
+        if (dynamic_cast<Fl_Round_Button*>(widget)) room -= widget->h();  // the button's circle
+        // Beside a choice, the label stands left of it inside its frame.
+        if (dynamic_cast<Fl_Choice*>(widget)) room = widget->x() - widget->parent()->x();
+        if (label_width(*widget) > room)
+          problems.push_back(label + ": " + std::to_string(label_width(*widget)) + " > " +
+                             std::to_string(room));
+        if (widget->tooltip() && port == widget->tooltip()) {
+          port_shown = label;
+          port_tip = widget->tooltip();
+        }
+      }
+    });
+    EXPECT_EQ(run(request, {"Escape"}, look.looked()), FALSE);
+  }
+  EXPECT_TRUE(problems.empty()) << testing::PrintToString(problems);
+  EXPECT_EQ(port_tip, port);
+  ASSERT_NE(port_shown.find("\u2026"), std::string::npos) << port_shown;
+  EXPECT_TRUE(port_shown.starts_with("ipp://printers.")) << port_shown;
+  EXPECT_TRUE(port_shown.ends_with("-floor-3")) << port_shown;
 }
 
 TEST_F(PrintDialog, RefusesWhatItCannotShow) {
