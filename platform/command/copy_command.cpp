@@ -189,18 +189,18 @@ void keep_time_of(const dos::Entry& source, const dos::File& destination) {
 int write_job(const Job& job, std::optional<Mode> target_mode, bool join) {
   Output out{job.target.device};
   const bool to_file = job.target.device == Device::none;
-  dos::Path written = job.target.path;
+  std::optional<dos::Temporary> temporary;  // for an append: the new file, until it is complete
   dos::Error error = dos::Error::none;
   if (to_file && job.append) {
     // The target must take writing as it stands: a read-only file, a link or a device is
     // refused before anything is made.
     error = dos::append_file(job.target.path).error();
     if (error == dos::Error::none) {
-      dos::Result<dos::Temporary> temporary = dos::create_temporary(job.target.path);
-      error = temporary.error();
-      if (temporary) {
+      dos::Result<dos::Temporary> made = dos::create_temporary(job.target.path);
+      error = made.error();
+      if (made) {
+        temporary.emplace(std::move(*made));
         out.file() = std::move(temporary->file);
-        written = std::move(temporary->path);
       }
     }
     struct stat st;
@@ -228,12 +228,11 @@ int write_job(const Job& job, std::optional<Mode> target_mode, bool join) {
     keep_time_of(job.sources.front()->found.entry, out.file());
   if (going_on && error == dos::Error::none && to_file) error = out.file().close();
   if (going_on && error == dos::Error::none && job.append)
-    error = dos::replace_file(written, job.target.path);
+    error = dos::replace_file(*temporary, job.target.path);
   if (error != dos::Error::none || broken_off) {
-    if (to_file) {
-      out.file().close();
-      dos::delete_file(written);
-    }
+    // A temporary file goes by itself; a file written in place is deleted.
+    if (to_file) out.file().close();
+    if (to_file && !job.append) dos::delete_file(job.target.path);
     if (error != dos::Error::none) complain(error_message(error));
     return 1;
   }

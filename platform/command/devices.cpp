@@ -22,6 +22,7 @@ int console_in = 0;
 int console_out = 1;
 
 volatile sig_atomic_t interrupted = 0;
+bool end_by_interrupt = false;  // a /C run's reading was broken off by Ctrl+C
 
 void on_interrupt(int) {
   interrupted = 1;
@@ -61,9 +62,10 @@ class ConsoleReading {
     if (terminal_) tcsetattr(fd_, TCSANOW, &saved_);
     sigaction(SIGINT, &old_interrupt_, nullptr);
     sigprocmask(SIG_SETMASK, &old_mask_, nullptr);
-    // Ctrl+C ends a /C run as it would have without the reading; at the prompt, whose own
-    // handling only drops the line being typed, it has ended the reading and that is all.
-    if (interrupted && old_interrupt_.sa_handler == SIG_DFL) raise(SIGINT);
+    // Ctrl+C ends a /C run as it would have without the reading, once the command has
+    // dropped what it began (end_if_broken_off); at the prompt, whose own handling only
+    // drops the line being typed, it has ended the reading and that is all.
+    if (interrupted && old_interrupt_.sa_handler == SIG_DFL) end_by_interrupt = true;
   }
   ConsoleReading(const ConsoleReading&) = delete;
   ConsoleReading& operator=(const ConsoleReading&) = delete;
@@ -117,6 +119,13 @@ int console_output() {
 
 bool console_interrupted() {
   return interrupted != 0;
+}
+
+void end_if_broken_off() {
+  if (!end_by_interrupt) return;
+  end_by_interrupt = false;
+  signal(SIGINT, SIG_DFL);
+  raise(SIGINT);
 }
 
 dos::Error read_console(const std::function<dos::Error(std::string_view)>& take) {

@@ -27,9 +27,13 @@ int console_output();
 // in pieces; stops when `take` reports an error, and returns it. From a terminal the
 // suspend key is switched off while reading, so that Ctrl-Z (and Enter) ends the input as
 // on DOS; typed lines end in CR LF and typed UTF-8 becomes CP437. Ctrl+C ends the reading,
-// and a /C run with it.
+// and a /C run with it once the command is over (end_if_broken_off).
 dos::Error read_console(const std::function<dos::Error(std::string_view piece)>& take);
 // Whether the last reading of the console was ended by Ctrl+C: what it began is dropped.
 bool console_interrupted();
+// After a command: when Ctrl+C broke off its reading of the console in a /C run, ends the
+// interpreter by SIGINT, as the key would have ended it without the reading. The command
+// has dropped what it began by then (COPY's file).
+void end_if_broken_off();
 
 }  // namespace command

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/command/console_io.h"
+#include "platform/command/devices.h"
 #include "platform/command/internal_commands.h"
 #include "platform/command/messages.h"
 #include "platform/command/names.h"
@@ -56,7 +57,11 @@ int run_simple(const Simple& command, bool& exit_requested) {
     if (internal != nullptr || upper_name == "EXIT") {
       const Simple apart = switches_apart(command);
       if (asks_for_help(apart)) return show_help(upper_name) ? 0 : 1;
-      if (internal != nullptr) return internal(apart);
+      if (internal != nullptr) {
+        const int status = internal(apart);
+        end_if_broken_off();
+        return status;
+      }
       exit_requested = true;
       return 0;
     }

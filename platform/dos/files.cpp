@@ -185,19 +185,18 @@ Result<File> append_file(const Path& path) {
 }
 
 Result<Temporary> create_temporary(const Path& path) {
-  Path temporary = path;
   const std::string directory = detail::parent_directory(path.host);
-  temporary.host = (directory == "/" ? "" : directory) + "/.verlino-XXXXXX";
-  const int fd = mkostemp(temporary.host.data(), O_CLOEXEC);
+  host::NewFile made;
+  if (const int error = made.create((directory == "/" ? "" : directory) + "/", ".verlino-"))
+    return error_for(error, path);
+  // The file's own descriptor, which the File closes; the one of `made` names it.
+  const int fd = fcntl(made.fd(), F_DUPFD_CLOEXEC, 0);
   if (fd < 0) return error_for(errno, path);
-  const std::string name = last_name(temporary.host, '/');
-  temporary.dos = path.dos.substr(0, path.dos.size() - last_name(path.dos, '\\').size()) + upper_case(name);
-  return Temporary{File{fd, false}, std::move(temporary)};
+  return Temporary{File{fd, false}, std::move(made)};
 }
 
-Error replace_file(const Path& from, const Path& to) {
-  if (from.drive != to.drive) return Error::not_same_device;
-  if (rename(from.host.c_str(), to.host.c_str()) != 0) return error_for(errno, to);
+Error replace_file(Temporary& from, const Path& to) {
+  if (const int error = from.made.take_place_of(to.host)) return error_for(error, to);
   return Error::none;
 }
 

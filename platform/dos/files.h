@@ -19,6 +19,7 @@
 #include "platform/dos/listing.h"
 #include "platform/dos/path.h"
 #include "platform/dos/result.h"
+#include "platform/host/new_file.h"
 
 namespace dos {
 
@@ -93,16 +94,18 @@ Result<File> create_file(const Path& path, Takes takes = Takes::anything);
 // Opens a regular file for writing at its end, creating it when it is missing; refused as
 // create_file refuses with Takes::regular_only (">>" of the interpreter).
 Result<File> append_file(const Path& path);
-// A new, empty hidden file beside `path` (in the same directory, so that it can take its
-// place by replace_file) under a name of its own.
+// A new, empty file beside `path` (in the same directory, so that it can take its place by
+// replace_file) that no one sees meanwhile: it has no name (a hidden one where the file
+// system makes no unnamed files), and it is gone when it goes without taking the place,
+// also when the program ends by a signal.
 struct Temporary {
   File file;
-  Path path;
+  host::NewFile made;
 };
 Result<Temporary> create_temporary(const Path& path);
-// Puts `from` in the place of `to`, replacing what stands there in one step: a reader sees
-// the old file or the new one, never a part.
-Error replace_file(const Path& from, const Path& to);
+// Puts the temporary file in the place of `to`, replacing what stands there in one step: a
+// reader sees the old file or the new one, never a part.
+Error replace_file(Temporary& from, const Path& to);
 
 // Whether the name is a device rather than a file on a disk.
 bool is_device(const Path& path);

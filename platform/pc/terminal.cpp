@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/host/ending_signals.h"
 #include "platform/host/write_all.h"
 #include "platform/pc/detail/terminal_io.h"
 #include "platform/pc/key_decoder.h"
@@ -56,14 +57,8 @@ bool kitty_protocol = false;
 Position start_cursor{1, 1};
 io::Size window_size{kRows, kColumns};
 
-// Every signal whose default ends the program, but SIGFPE, which the arithmetic traps take
-// (platform/pc/processor.h), SIGXFSZ, which is ignored (a file size limit is a full disk:
-// the write fails and says so), and SIGKILL, which cannot be caught; and the real-time
-// signals, counted from SIGRTMIN at run time.
-constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
-                                  SIGSEGV, SIGUSR1,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT,
-                                  SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
-constexpr int kMostSignals = 65;
+using host::kEndingSignals;
+constexpr int kMostSignals = host::kSignalLimit;
 struct sigaction old_actions[kMostSignals];  // by signal number, while the handlers are installed
 bool handled[kMostSignals] = {};
 
@@ -111,26 +106,12 @@ void unblock(int signo) {
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
-// A fault of the program's own code: the processor raised it at an instruction that, when
-// the handler returns, runs again and faults again. Any other signal was sent, by a process
-// or by the kernel (a timer, a CPU limit: si_code SI_KERNEL), and comes only once.
-bool own_fault(int signo, const siginfo_t* info) {
-  const bool fault_signal = signo == SIGSEGV || signo == SIGBUS || signo == SIGILL;
-  return fault_signal && info != nullptr && info->si_code > 0;
-}
-
 extern "C" void on_ending_signal(int signo, siginfo_t* info, void*) {
   const int saved_errno = errno;
   if (armed) restore_modes();
   armed = 0;
   if (const auto cleanup = ending_cleanup.load()) cleanup();
-  // Ends the way the signal would have ended the program without us: by what was there
-  // before (the default, or a sanitizer's report).
-  sigaction(signo, &old_actions[signo], nullptr);
-  if (!own_fault(signo, info)) {
-    unblock(signo);
-    raise(signo);
-  }
+  host::end_as_before(signo, info, old_actions[signo]);
   errno = saved_errno;
 }
 

@@ -5,6 +5,7 @@
 // success, a key or 3 s), so that it is seen before verlino's menu returns.
 // zanprint --pdf OUT FILE: writes the PDF to OUT ("-": standard output) and prints nothing.
 // zanprint --check: exit code 0 when a default printer is reachable, 1 when not.
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,6 +15,7 @@
 
 #include "platform/about/about.h"
 #include "platform/cp437/cp437.h"
+#include "platform/cups/connection.h"
 #include "platform/host/cp437_handle.h"
 #include "platform/host/names.h"
 #include "platform/host/terminal_lines.h"
@@ -112,7 +114,7 @@ int write_pdf(const std::string& out, const std::string& job_path) {
   Job job(job_path);
   zanopress::PdfFile pdf;
   const Result<> done = job.open()
-                            .and_then([&] { return pdf.open_as_asked(out); })
+                            .and_then([&] { return pdf.open_as_asked(out, cups::wait_bound()); })
                             .and_then([&] { return job.render(cups::kA4, pdf); })
                             .and_then([&] { return pdf.finish(); });
   return done ? 0 : fail(done.error());
@@ -191,6 +193,9 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file size limit is a full disk: the write fails and says so, rather than the signal
+  // ending zanprint without a word.
+  signal(SIGXFSZ, SIG_IGN);
   const int code = run(argc, argv);
   zanopress::release_font_caches();
   return code;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <filesystem>
 #include <memory>
 
 #include "platform/command/tests/interpreter_run.h"
@@ -13,6 +15,15 @@ namespace command_test {
 namespace {
 
 using namespace std::chrono_literals;
+
+// Waits until the terminal's modes are `modes` (or, with false, differ). No output tells of a
+// change of modes: they are looked at again and again.
+bool wait_for_modes(pty_test::Terminal& terminal, const std::string& modes, bool as_found) {
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while ((terminal.tty_modes() == modes) != as_found && std::chrono::steady_clock::now() < deadline)
+    terminal.wait_until([] { return false; }, 10ms);
+  return (terminal.tty_modes() == modes) == as_found;
+}
 
 // The interactive interpreter in a folder of its own, at its prompt, with "copy con neu.txt"
 // typed and the console being read.
@@ -29,14 +40,7 @@ class CopyConTest : public ::testing::Test {
     ASSERT_TRUE(modes_are(false)) << terminal_->dump();
   }
 
-  // Waits until the terminal's modes are those found at the start (or, with false, differ).
-  // No output tells of a change of modes: they are looked at again and again.
-  bool modes_are(bool as_found) {
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while ((terminal_->tty_modes() == modes_) != as_found && std::chrono::steady_clock::now() < deadline)
-      terminal_->wait_until([] { return false; }, 10ms);
-    return (terminal_->tty_modes() == modes_) == as_found;
-  }
+  bool modes_are(bool as_found) { return wait_for_modes(*terminal_, modes_, as_found); }
 
   TempFolder folder_;
   std::unique_ptr<pty_test::Terminal> terminal_;
@@ -78,6 +82,54 @@ TEST_F(CopyConTest, CtrlCBreaksTheCopyOffAndTheNextLineRuns) {
   EXPECT_FALSE(std::filesystem::exists(folder_ / "neu.txt"));
   terminal_->send("exit\r");
   EXPECT_EQ(terminal_->wait_exit(10s), 0) << terminal_->dump();
+}
+
+// "command.com /C LINE" as a program runs it, in a folder of its own, once it reads the
+// console and has a line typed. The shell waits for a line first, so that the modes are
+// taken before the interpreter changes them.
+class CopyConRun : public ::testing::Test {
+ protected:
+  void start(const std::string& line) {
+    pty_test::Options options;
+    options.cwd = folder_.path().string();
+    terminal_ = std::make_unique<pty_test::Terminal>(
+        std::vector<std::string>{"/bin/sh", "-c", "read go; exec \"$0\" /C " + line, COMMAND_COM}, options);
+    modes_ = terminal_->tty_modes();
+    terminal_->send("\r");
+    // The suspend key goes off once CON is read.
+    ASSERT_TRUE(wait_for_modes(*terminal_, modes_, false)) << terminal_->dump();
+    terminal_->send("schon getippt\r");
+    ASSERT_TRUE(terminal_->wait_for_text("schon getippt")) << terminal_->dump();
+  }
+
+  TempFolder folder_;
+  std::unique_ptr<pty_test::Terminal> terminal_;
+  std::string modes_;
+};
+
+// Ctrl+C breaks the copy off, nothing of it stays, and the interpreter ends by the key as it
+// would have without the reading.
+TEST_F(CopyConRun, CtrlCBreaksTheCopyOffLeavesNoFileAndEndsTheRun) {
+  ASSERT_NO_FATAL_FAILURE(start("copy con neu.txt"));
+  terminal_->send("\x03");
+  EXPECT_EQ(terminal_->wait_exit(10s), 128 + SIGINT) << terminal_->dump();
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "neu.txt"));
+  EXPECT_EQ(terminal_->tty_modes(), modes_);
+}
+
+// "copy a + con" joins into a: the result is made beside a until it is complete. A signal
+// that ends the interpreter while it reads the console leaves a as it was and nothing
+// beside it, SIGKILL too.
+TEST_F(CopyConRun, ASignalThatEndsAJoinLeavesItsFirstSourceAndNothingBeside) {
+  for (int signo : {SIGTERM, SIGHUP, SIGKILL}) {
+    SCOPED_TRACE(signo);
+    folder_.write("a", "hallo\r\n");
+    ASSERT_NO_FATAL_FAILURE(start("copy a + con"));
+    terminal_->signal(signo);
+    EXPECT_EQ(terminal_->wait_exit(10s), 128 + signo) << terminal_->dump();
+    EXPECT_EQ(folder_.names(), std::vector<std::string>{"a"});
+    EXPECT_EQ(folder_.read("a"), "hallo\r\n");
+  }
 }
 
 }  // namespace

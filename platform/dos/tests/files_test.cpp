@@ -164,18 +164,31 @@ TEST_F(FilesTest, AppendsAtTheEndAndMakesAMissingFile) {
 
 TEST_F(FilesTest, ATemporaryFileTakesThePlaceOfAnotherInOneStep) {
   folder.write("sub/ziel.txt", "alt");
-  Result<Temporary> made = create_temporary(resolved("sub\\ziel.txt"));
-  ASSERT_TRUE(made);
-  File& file = made->file;
-  const Path& temporary = made->path;
-  EXPECT_EQ(std::filesystem::path(temporary.host).parent_path(), folder.path() / "sub");
-  EXPECT_EQ(std::filesystem::path(temporary.host).filename().string().front(), '.');  // hidden
-  ASSERT_EQ(file.write("neu"), Error::none);
-  ASSERT_EQ(file.close(), Error::none);
-  EXPECT_EQ(folder.read("sub/ziel.txt"), "alt");
-  ASSERT_EQ(replace_file(temporary, resolved("sub\\ziel.txt")), Error::none);
+  const std::vector<std::string> before = {"ziel.txt"};
+  const auto names_in_sub = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path() / "sub"))
+      names.push_back(entry.path().filename().string());
+    return names;
+  };
+  {
+    Result<Temporary> made = create_temporary(resolved("sub\\ziel.txt"));
+    ASSERT_TRUE(made);
+    File& file = made->file;
+    ASSERT_EQ(file.write("neu"), Error::none);
+    ASSERT_EQ(file.close(), Error::none);
+    EXPECT_EQ(folder.read("sub/ziel.txt"), "alt");
+    EXPECT_EQ(names_in_sub(), before) << "no one sees it meanwhile";
+    ASSERT_EQ(replace_file(*made, resolved("sub\\ziel.txt")), Error::none);
+    EXPECT_EQ(folder.read("sub/ziel.txt"), "neu");
+  }
+  {
+    Result<Temporary> dropped = create_temporary(resolved("sub\\ziel.txt"));
+    ASSERT_TRUE(dropped);
+    ASSERT_EQ(dropped->file.write("halb"), Error::none);
+  }
+  EXPECT_EQ(names_in_sub(), before) << "nothing left of what did not take the place";
   EXPECT_EQ(folder.read("sub/ziel.txt"), "neu");
-  EXPECT_FALSE(std::filesystem::exists(temporary.host));
   EXPECT_EQ(create_temporary(resolved("fehlt\\ziel.txt")).error(), Error::path_not_found);
 }
 

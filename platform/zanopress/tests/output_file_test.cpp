@@ -31,9 +31,9 @@ TEST(OutputFile, PdfNamesBesideTheJobNeverReplaceIt) {
 // Writes "new" through a PdfFile opened as `zanprint --pdf OUT` would.
 Result<> write_as_asked(const std::string& out) {
   PdfFile pdf;
-  return pdf.open_as_asked(out).and_then([&] { return pdf.write("new"); }).and_then([&] {
-    return pdf.finish();
-  });
+  return pdf.open_as_asked(out, std::chrono::seconds(10))
+      .and_then([&] { return pdf.write("new"); })
+      .and_then([&] { return pdf.finish(); });
 }
 
 TEST(OutputFile, TheNamedFileIsReplacedWholeOrWrittenWhereItIs) {
@@ -143,7 +143,7 @@ TEST(OutputFile, ATemporaryThatDidNotBecomeAPdfIsRemoved) {
     const Result<> opened = pdf.open_beside(dir.file("text3.tmp"));
     ASSERT_TRUE(opened) << opened.error();
     ASSERT_TRUE(pdf.write("half"));
-    EXPECT_EQ(dir.names().size(), 2u) << "the temporary file exists meanwhile";
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"text3.tmp"}) << "the PDF has no name meanwhile";
   }
   EXPECT_EQ(dir.names(), std::vector<std::string>{"text3.tmp"});
 }

@@ -1,6 +1,7 @@
 // zanprint as the menu starts it: through a private CUPS server with PDF queues, without
 // a server, and with jobs and printers that fail.
 #include <cups/cups.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -640,6 +641,24 @@ TEST_F(Zanprint, PdfToSpecialFilesIsWrittenWhereTheyAre) {
   EXPECT_EQ(pdf_pages(dir.file("from-fifo.pdf")), 1);
   EXPECT_TRUE(std::filesystem::is_fifo(dir.file("fifo")));
 
+  // A descriptor that the shell opened: written through as it is, so that ">>" appends
+  // behind what the file held, however the descriptor is named.
+  for (const char* named : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+    SCOPED_TRACE(named);
+    dir.write("log.txt", "Anfang\n");
+    const Outcome appended = run_program(
+        {.argv = {"/bin/sh", "-c", "\"$0\" --pdf \"$1\" job.txt >> log.txt", ZANPRINT_PATH, named},
+         .cwd = dir.path(),
+         .env = no_server_env(),
+         .unset_env = PrivateCups::unset_env()});
+    EXPECT_EQ(appended.exit_code, 0) << appended.describe();
+    const std::string log = dir.read("log.txt");
+    EXPECT_TRUE(log.starts_with("Anfang\n%PDF-")) << log.substr(0, 40);
+    EXPECT_TRUE(log.ends_with("%%EOF\n"));
+    EXPECT_EQ(log.size(), 7 + to_stdout.out.size());
+  }
+  std::filesystem::remove(dir.file("log.txt"));
+
   // A symlink: its target gets the PDF, the link stays.
   dir.write("target.pdf", "old");
   std::filesystem::create_symlink("target.pdf", dir.file("link.pdf"));
@@ -649,6 +668,58 @@ TEST_F(Zanprint, PdfToSpecialFilesIsWrittenWhereTheyAre) {
   EXPECT_EQ(pdf_pages(dir.file("target.pdf")), 1);
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"fifo", "from-fifo.pdf", "from-stdout.pdf", "job.txt",
                                                    "link.pdf", "target.pdf"}));
+}
+
+// A FIFO that no one opens, and one whose reader takes nothing: the wait for the reader is
+// bounded like the print server's, then zanprint says why it gave up.
+TEST_F(Zanprint, PdfOntoAFifoThatNoOneReadsGivesUpAfterTheBound) {
+  std::string job = "$OEM\r\n";
+  for (int i = 0; i < 3000; ++i)
+    job += "Zeile " + std::to_string(i) + " mit etwas Text, damit die Seiten voll werden\r\n";
+  dir.write("job.txt", job);
+  ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  std::vector<std::string> env = no_server_env();
+  env.push_back("ZANOPRESS_TIMEOUT=1");
+  const std::string expected = "zanprint: Niemand liest aus fifo (nach 1 s aufgegeben).\r\n";
+
+  const Outcome unread = zanprint({"--pdf", "fifo", "job.txt"}, env);
+  EXPECT_EQ(unread.exit_code, 1) << unread.describe();
+  EXPECT_EQ(unread.err, expected);
+
+  // A reader that holds the FIFO open and never reads: the pipe fills, and the write that
+  // finds no room within the bound fails.
+  const int reader = open(dir.file("fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  ASSERT_GE(fcntl(reader, F_SETPIPE_SZ, 4096), 0) << "a pipe smaller than the PDF";
+  const Outcome stalled = zanprint({"--pdf", "fifo", "job.txt"}, env);
+  close(reader);
+  EXPECT_EQ(stalled.exit_code, 1) << stalled.describe();
+  EXPECT_EQ(stalled.err, expected);
+  EXPECT_TRUE(std::filesystem::is_fifo(dir.file("fifo")));
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"fifo", "job.txt"}));
+}
+
+// A limit on the size of files: the PDF that would pass it fails as on a full disk, and
+// nothing of it is left, neither under its name nor under another.
+TEST_F(Zanprint, AFileSizeLimitIsAFullDiskAndLeavesNothing) {
+  std::string job = "$OEM\r\n";
+  for (int i = 0; i < 3000; ++i)
+    job += "Zeile " + std::to_string(i) + " mit etwas Text, damit die Seiten voll werden\r\n";
+  dir.write("job.txt", job);
+  for (const char* out : {"out.pdf", ""}) {
+    SCOPED_TRACE(*out ? "--pdf" : "beside the job");
+    const std::string args = *out ? std::string("--pdf ") + out + " job.txt" : "job.txt";
+    const Outcome r =
+        run_program({.argv = {"/bin/sh", "-c", "ulimit -f 64; exec \"$0\" " + args, ZANPRINT_PATH},
+                     .cwd = dir.path(),
+                     .env = no_server_env(),
+                     .unset_env = PrivateCups::unset_env()});
+    EXPECT_EQ(r.exit_code, 1) << r.describe();
+    EXPECT_TRUE(r.err.ends_with("Kein Platz mehr auf dem Datentr\x84ger f\x81r " +
+                                std::string(*out ? out : "job.pdf") + ".\r\n"))
+        << r.err;
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"job.txt"});
+  }
 }
 
 // A full device: the write error is reported, and the device stays a device. As root, the
