@@ -14,7 +14,9 @@
 #include "platform/command/dir_switches.h"
 #include "platform/command/messages.h"
 #include "platform/command/names.h"
+#include "platform/dos/listing.h"
 #include "platform/dos/path.h"
+#include "platform/host/names.h"
 
 namespace command {
 
@@ -162,43 +164,97 @@ Counts write_entries(const Folder& folder, const std::vector<std::uint32_t>& ord
   return counts;
 }
 
-// A folder of a listing with subfolders: its host path and its name as DOS shows it.
-struct Place {
-  std::string host;
-  std::string dos;
-  bool root = false;  // a drive's root, which has no "." and ".."
+// Where a listing with subfolders cannot go on, it says so in the listing itself: under
+// the folder's heading, or in a bare listing as a line that names the folder.
+void say_cannot_go_on(std::string_view dos_folder, dos::Error error, const DirOptions& options,
+                      ListingOutput& out) {
+  std::string& text = out.text();
+  if (options.bare) {
+    text += std::string{error_message(error)} + " - " + std::string{dos_folder} + "\r\n";
+  } else {
+    append_directory(text, dos_folder);
+    text += std::string{error_message(error)} + "\r\n\r\n";
+  }
+  out.commit();
+}
+
+// Lists one folder of a listing with subfolders; gives back the host names of the
+// subfolders to descend into, in the listing's order (only they are kept while the walk is
+// below), or why the folder could not be read.
+dos::Result<std::vector<std::string>> list_folder(const dos::DirectoryHandle& handle,
+                                                  std::string_view dos_folder, bool root,
+                                                  const std::string& pattern, const DirOptions& options,
+                                                  ListingOutput& out, Counts& totals) {
+  Folder folder;
+  if (const dos::Error e = folder.read(handle, pattern, options.attributes, root, true);
+      e != dos::Error::none)
+    return e;
+  const std::vector<std::uint32_t> order = order_of(folder, options);
+  const bool any = std::any_of(order.begin(), order.end(), [&](std::uint32_t i) { return folder[i].listed; });
+  if (any && !options.bare) append_directory(out.text(), dos_folder);
+  const Counts counts = write_entries(folder, order, options, dos_folder, out);
+  if (any && !options.bare) {
+    append_files(out.text(), counts.files, counts.bytes, options.separators);
+    out.text() += "\r\n";
+    out.commit();
+  }
+  totals.add(counts);
+  std::vector<std::string> below;
+  for (const std::uint32_t i : order)
+    if (folder[i].host_size != 0) below.emplace_back(folder.host_name(folder[i]));
+  return below;
+}
+
+// A folder on the way down: which it is, how long the DOS name is above it, and the
+// subfolders still to list.
+struct Level {
+  dos::DirectoryHandle::Identity identity;
+  std::size_t name_above = 0;
+  std::vector<std::string> below;
+  std::size_t next = 0;
 };
 
-// One folder of a listing with subfolders, then each of its subfolders in the listing's
-// order. Only what is needed to go on is kept while descending: the subfolders' names.
-void list_tree(char drive, const Place& place, const std::string& pattern, const DirOptions& options,
-               ListingOutput& out, Counts& totals) {
-  std::vector<Place> below;
-  {
-    Folder folder;
-    if (folder.read(place.host, pattern, options.attributes, place.root, true) != dos::Error::none) return;
-    const std::vector<std::uint32_t> order = order_of(folder, options);
-    const bool any =
-        std::any_of(order.begin(), order.end(), [&](std::uint32_t i) { return folder[i].listed; });
-    if (any && !options.bare) append_directory(out.text(), place.dos);
-    const Counts counts = write_entries(folder, order, options, place.dos, out);
-    if (any && !options.bare) {
-      append_files(out.text(), counts.files, counts.bytes, options.separators);
-      out.text() += "\r\n";
-      out.commit();
+// A folder, then each of its subfolders in the listing's order, at any depth: the walk holds
+// the handle of the folder it is in, and goes down and back up by handles, never by a path.
+// A folder below that cannot be read is named in the listing with the reason; the first
+// one unread is a folder not found, as without subfolders.
+void list_tree(dos::DirectoryHandle handle, std::string dos_folder, bool root, const std::string& pattern,
+               const DirOptions& options, ListingOutput& out, Counts& totals) {
+  dos::Result<std::vector<std::string>> top =
+      list_folder(handle, dos_folder, root, pattern, options, out, totals);
+  if (!top) return;
+  std::vector<Level> levels;
+  levels.push_back({handle.identity(), dos_folder.size(), std::move(*top)});
+  while (!levels.empty() && !out.stopped()) {
+    Level& level = levels.back();
+    if (level.next == level.below.size()) {
+      const std::size_t name_above = level.name_above;
+      levels.pop_back();
+      if (levels.empty()) break;
+      dos_folder.resize(name_above);
+      dos::Result<dos::DirectoryHandle> up = handle.above(levels.back().identity);
+      if (!up) {
+        // Moved meanwhile: the folders left to list are out of reach.
+        say_cannot_go_on(dos_folder, up.error(), options, out);
+        break;
+      }
+      handle = std::move(*up);
+      continue;
     }
-    totals.add(counts);
-    for (const std::uint32_t i : order) {
-      const FolderEntry& entry = folder[i];
-      if (entry.host_size == 0) continue;
-      const std::string host = place.host == "/" ? "/" : place.host + "/";
-      const dos::Path path{drive, "", host + std::string{folder.host_name(entry)}};
-      below.push_back({path.host, dos::spelled(path)});
+    const std::string& name = level.below[level.next++];
+    const std::size_t name_above = dos_folder.size();
+    if (dos_folder.back() != '\\') dos_folder += '\\';
+    dos_folder += host::shown_name(name);
+    dos::Result<dos::DirectoryHandle> down = handle.below(name);
+    dos::Result<std::vector<std::string>> below =
+        down ? list_folder(*down, dos_folder, false, pattern, options, out, totals) : down.error();
+    if (!below) {
+      say_cannot_go_on(dos_folder, below.error(), options, out);
+      dos_folder.resize(name_above);
+      continue;
     }
-  }
-  for (const Place& next : below) {
-    if (out.stopped()) return;
-    list_tree(drive, next, pattern, options, out, totals);
+    handle = std::move(*down);
+    levels.push_back({handle.identity(), name_above, std::move(*below)});
   }
 }
 
@@ -226,11 +282,14 @@ int dir_command(const Simple& command) {
   if (!options.bare) append_volume(out.text(), folder.drive, volume.serial);
   Counts totals;
   if (options.subfolders) {
-    if (exists) list_tree(folder.drive, {folder.host, shown_folder, root}, pattern, options, out, totals);
+    dos::Result<dos::DirectoryHandle> handle = dos::DirectoryHandle::open(folder.host);
+    if (exists && handle) list_tree(std::move(*handle), shown_folder, root, pattern, options, out, totals);
   } else {
     if (!options.bare) append_directory(out.text(), shown_folder);
     Folder entries;
-    if (exists) entries.read(folder.host, pattern, options.attributes, root, false);
+    if (const dos::Result<dos::DirectoryHandle> handle = dos::DirectoryHandle::open(folder.host);
+        exists && handle)
+      entries.read(*handle, pattern, options.attributes, root, false);
     totals = write_entries(entries, order_of(entries, options), options, shown_folder, out);
   }
   const bool found = totals.files + totals.directories > 0;

@@ -8,7 +8,7 @@
 
 namespace command {
 
-dos::Error Folder::read(const std::string& host_folder, std::string_view pattern,
+dos::Error Folder::read(const dos::DirectoryHandle& host_folder, std::string_view pattern,
                         const AttributeFilter& filter, bool root, bool descend) {
   names_.clear();
   entries_.clear();

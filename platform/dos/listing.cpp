@@ -4,8 +4,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "platform/dos/detail/file_mode.h"
 #include "platform/dos/detail/host_directory.h"
@@ -34,9 +36,64 @@ Result<Entry> examine(const std::string& host_path) {
   return out;
 }
 
+DirectoryHandle::~DirectoryHandle() {
+  if (fd_ >= 0) close(fd_);
+}
+
+DirectoryHandle::DirectoryHandle(DirectoryHandle&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), identity_(other.identity_) {}
+
+DirectoryHandle& DirectoryHandle::operator=(DirectoryHandle&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    identity_ = other.identity_;
+  }
+  return *this;
+}
+
+Result<DirectoryHandle> DirectoryHandle::adopt(int fd) {
+  if (fd < 0) return path_error_from_errno(errno);
+  DirectoryHandle out;
+  out.fd_ = fd;
+  struct stat st;
+  if (fstat(fd, &st) != 0) return path_error_from_errno(errno);
+  out.identity_ = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  return out;
+}
+
+Result<DirectoryHandle> DirectoryHandle::open(const std::string& host_directory) {
+  return adopt(::open(host_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+Result<DirectoryHandle> DirectoryHandle::below(std::string_view host_name) const {
+  const std::string name{host_name};
+  return adopt(openat(fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+Result<DirectoryHandle> DirectoryHandle::above(const Identity& expected) const {
+  Result<DirectoryHandle> up = adopt(openat(fd_, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (up && up->identity() != expected) return Error::path_not_found;
+  return up;
+}
+
 Error read_directory(const std::string& host_directory, const std::function<void(const EntryView&)>& take) {
-  const detail::Directory dir = detail::open_directory(host_directory);
-  if (!dir) return path_error_from_errno(errno);
+  const Result<DirectoryHandle> directory = DirectoryHandle::open(host_directory);
+  if (!directory) return directory.error();
+  return read_directory(*directory, take);
+}
+
+Error read_directory(const DirectoryHandle& directory, const std::function<void(const EntryView&)>& take) {
+  // The stream reads through a handle of its own, so that the directory's stays as it is.
+  const int own = fcntl(directory.descriptor(), F_DUPFD_CLOEXEC, 0);
+  if (own < 0) return path_error_from_errno(errno);
+  const detail::Directory dir{fdopendir(own)};
+  if (!dir) {
+    const int error = errno;
+    close(own);
+    return path_error_from_errno(error);
+  }
+  rewinddir(dir.get());
   const int handle = dirfd(dir.get());
   while (const dirent* d = readdir(dir.get())) {
     struct stat st;
@@ -44,9 +101,9 @@ Error read_directory(const std::string& host_directory, const std::function<void
     if (fstatat(handle, d->d_name, &st, 0) == 0) {
       entry.real_directory = S_ISDIR(st.st_mode) && d->d_type == DT_DIR;
       if (S_ISDIR(st.st_mode) && d->d_type == DT_UNKNOWN) {
-        struct stat own;
+        struct stat own_stat;
         entry.real_directory =
-            fstatat(handle, d->d_name, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(own.st_mode);
+            fstatat(handle, d->d_name, &own_stat, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(own_stat.st_mode);
       }
     } else if (fstatat(handle, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
       continue;  // gone meanwhile

@@ -36,6 +36,40 @@ struct EntryView {
   std::int32_t modified_ns = 0;
 };
 
+// A host directory held open: what lies below it is reached by name from its handle, not by
+// a path from the root, so that a tree of any depth can be walked (a path has a limit, a
+// chain of handles none). One handle is open at a time however deep the walk goes: the way
+// back up is "..", checked to be the directory that the walk came from.
+class DirectoryHandle {
+ public:
+  // Which directory a handle holds, whatever its names.
+  struct Identity {
+    std::uint64_t device = 0, inode = 0;
+    friend bool operator==(const Identity&, const Identity&) = default;
+  };
+
+  DirectoryHandle() = default;
+  ~DirectoryHandle();
+  DirectoryHandle(DirectoryHandle&& other) noexcept;
+  DirectoryHandle& operator=(DirectoryHandle&& other) noexcept;
+
+  // Errors: path_not_found (missing or not a directory), access_denied.
+  static Result<DirectoryHandle> open(const std::string& host_directory);
+  // The directory `host_name` in this one, itself: a link is not followed.
+  Result<DirectoryHandle> below(std::string_view host_name) const;
+  // The directory above this one, when it is `expected`; path_not_found when it is not
+  // (moved meanwhile) or cannot be opened.
+  Result<DirectoryHandle> above(const Identity& expected) const;
+  Identity identity() const { return identity_; }
+  int descriptor() const { return fd_; }
+
+ private:
+  static Result<DirectoryHandle> adopt(int fd);
+
+  int fd_ = -1;
+  Identity identity_;
+};
+
 // Calls `take` for each entry of a host directory, "." and ".." included where the
 // directory has them, in the host's order. Each entry is examined through the
 // directory's own handle, not by a path walked again per entry. An entry that cannot be
@@ -43,6 +77,7 @@ struct EntryView {
 // meanwhile is left out. Errors: path_not_found (missing or not a directory),
 // access_denied.
 Error read_directory(const std::string& host_directory, const std::function<void(const EntryView&)>& take);
+Error read_directory(const DirectoryHandle& directory, const std::function<void(const EntryView&)>& take);
 
 // The entries of a host directory, "." and ".." included where the directory has them,
 // in the host's order. An entry that cannot be examined (a link to nothing) shows as a

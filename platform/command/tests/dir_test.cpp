@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -388,6 +389,72 @@ TEST_F(DirTest, SwitchesSelectAndShapeTheEntries) {
 
 // A drive's root has no "." and "..", also where the drive is a mapped folder and the
 // listing goes into its folders.
+// /S walks a tree deeper than a path can name (2 500 levels, a path of 5 000 bytes) and
+// lists every entry down to the bottom.
+TEST_F(DirTest, SubfoldersAreListedAtAnyDepth) {
+  constexpr int kLevels = 2500;
+  int at = open(tree_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (int level = 0; level < kLevels && at >= 0; ++level) {
+    ASSERT_EQ(mkdirat(at, "d", 0755), 0);
+    const int below = openat(at, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    close(at);
+    at = below;
+  }
+  ASSERT_GE(at, 0);
+  const int bottom = openat(at, "bottom.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(bottom, 0);
+  close(bottom);
+  close(at);
+
+  const Result r = run(tree_, "dir d /S /B");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const std::vector<std::string> lines = lines_of(r.out);
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(kLevels)) << "every folder below d, and bottom.txt";
+  std::string deepest = dos_name(tree_ / "d");
+  for (int level = 1; level < kLevels; ++level) deepest += "\\d";
+  EXPECT_EQ(lines.back(), deepest + "\\bottom.txt");
+}
+
+// A folder that /S cannot enter or read is named in the listing with the reason, and the
+// listing goes on with the rest. The folder takes nobody in, so the interpreter runs as
+// an unprivileged user when the test runs as root, which every folder lets in.
+TEST_F(DirTest, AFolderThatSubfoldersCannotEnterIsNamedWithTheReason) {
+  const fs::path top = temp_.path() / "zugang";
+  fs::create_directories(top / "a" / "zu");
+  write_file(top / "a" / "y.txt", "y");
+  write_file(top / "b.txt", "b");
+  for (const fs::path& p : {temp_.path(), top, top / "a"}) fs::permissions(p, fs::perms(0755));
+  fs::permissions(top / "a" / "zu", fs::perms::none);
+  const std::string as_user =
+      geteuid() == 0 ? "setpriv --reuid=nobody --regid=nogroup --clear-groups " : std::string();
+  const std::string shown = dos_name(top);
+  const struct {
+    const char* switches;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"/S /B /O:N",
+       {shown + "\\a", shown + "\\b.txt", shown + "\\a\\y.txt", shown + "\\a\\zu",
+        "Zugriff verweigert - " + shown + "\\a\\zu"}},
+      {"/S /O:N /A:-D",
+       {" Datenträger in Laufwerk C hat keine Bezeichnung", "(serial)", " Verzeichnis von " + shown, "",
+        "02.02.22  02:02                 1 b.txt", "        1 Datei(en)                    1 Byte", "",
+        " Verzeichnis von " + shown + "\\a", "", "02.02.22  02:02                 1 y.txt",
+        "        1 Datei(en)                    1 Byte", "", " Verzeichnis von " + shown + "\\a\\zu", "",
+        "Zugriff verweigert", "",
+        "     Anzahl der angezeigten Dateien:", "        2 Datei(en)                    2 Byte", "(free 0)"}},
+  };
+  for (const fs::path& p : {top / "b.txt", top / "a" / "y.txt"}) set_time(p, "2022-02-02 02:02");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.switches);
+    const Result r = run_shell(top, as_user + "\"$COMMAND_COM\" /C dir " + c.switches);
+    EXPECT_EQ(r.exit_code, 0) << r.describe();
+    std::vector<std::string> expected;
+    for (const std::string& line : c.lines) expected.push_back(cp437(line));
+    expect_lines(r.out, expected);
+  }
+  fs::permissions(top / "a" / "zu", fs::perms::owner_all);
+}
+
 TEST_F(DirTest, AMappedDrivesRootHasNoDotEntries) {
   for (const char* command : {"dir D:\\ /A:D /O:GN", "dir D:\\ /A:D /O:GN /S"}) {
     const Result r =
