@@ -11,7 +11,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -274,32 +273,40 @@ int on_full_disk(Full kind, const std::string& full, const std::function<int()>&
   });
 }
 
+// Runs `body` (0, or the number of the step that went otherwise) on a full disk of each
+// kind. Where this machine lets no test make one of them, the other is still checked and
+// the test is reported as skipped with the reason, not as passed.
+void on_each_full_disk(const std::string& full, const std::function<int()>& body, std::size_t room = 0) {
+  std::string missing;
+  for (const Full kind : {Full::size_limit, Full::file_system}) {
+    const char* what = kind == Full::file_system ? "a file system of its own" : "a file size limit";
+    SCOPED_TRACE(what);
+    const int outcome = on_full_disk(kind, full, body, room);
+    if (outcome == 200)
+      missing += std::string(missing.empty() ? "" : "; ") + "this machine lets no test make " + what;
+    else
+      EXPECT_EQ(outcome, 0) << "the step that went otherwise";
+  }
+  if (!missing.empty()) GTEST_SKIP() << missing;
+}
+
 TEST_F(ChannelsTest, AFullDiskEndsTheWrite) {
   std::filesystem::create_directory(folder.path() / "voll");
-  for (const Full kind : {Full::file_system, Full::size_limit}) {
-    SCOPED_TRACE(kind == Full::file_system ? "a full file system" : "a file size limit");
-    // Each step's error, or the number of the step that went otherwise.
-    const int outcome = on_full_disk(kind, folder.file("voll"), [] {
-      // The buffer is written when it is full: the 513th byte finds the disk full.
-      chan_open(Text{"voll\\aus.txt"}, 1, kModeOutput);
-      chan_print_line(1, Text{std::string(510, 'x')});
-      if (raised([] { chan_print_line(1, Text{"y"}); }) != 61) return 1;
-      chan_close({1});  // what DOS did not take is gone; closing reports nothing more
+  on_each_full_disk(folder.file("voll"), [] {
+    // The buffer is written when it is full: the 513th byte finds the disk full.
+    chan_open(Text{"voll\\aus.txt"}, 1, kModeOutput);
+    chan_print_line(1, Text{std::string(510, 'x')});
+    if (raised([] { chan_print_line(1, Text{"y"}); }) != 61) return 1;
+    chan_close({1});  // what DOS did not take is gone; closing reports nothing more
 
-      // What is left in the buffer is written at the close; a failing close gives the channel up.
-      chan_open(Text{"voll/aus.txt"}, 1, kModeOutput);
-      chan_print_line(1, Text{"x"});
-      if (raised([] { chan_close({1}); }) != 61) return 2;
-      if (chan_next_free() != 1) return 3;
-      if (raised([] { chan_close({1}); }) != 0) return 4;
-      return 0;
-    });
-    if (outcome == 200) {
-      std::cout << "this machine lets no test make this kind of full disk\n";
-      continue;
-    }
-    EXPECT_EQ(outcome, 0) << "the step that went otherwise";
-  }
+    // What is left in the buffer is written at the close; a failing close gives the channel up.
+    chan_open(Text{"voll/aus.txt"}, 1, kModeOutput);
+    chan_print_line(1, Text{"x"});
+    if (raised([] { chan_close({1}); }) != 61) return 2;
+    if (chan_next_free() != 1) return 3;
+    if (raised([] { chan_close({1}); }) != 0) return 4;
+    return 0;
+  });
 }
 
 // A disk that fills up after a good deal has been written: the print whose bytes DOS would
@@ -311,28 +318,20 @@ TEST_F(ChannelsTest, ADiskThatFillsUpIsNoticedAtTheSectorThatDoesNotFit) {
   constexpr std::size_t kLine = 100;  // with its CR LF
   // The sector from kRoom on goes out when the byte after it comes.
   constexpr int kFailing = static_cast<int>((kRoom + 512) / kLine);
-  for (const Full kind : {Full::file_system, Full::size_limit}) {
-    SCOPED_TRACE(kind == Full::file_system ? "a file system that fills up" : "a file size limit");
-    const int outcome = on_full_disk(
-        kind, folder.file("voll"),
-        [] {
-          chan_open(Text{"voll\\aus.txt"}, 1, kModeOutput);
-          const Text line{std::string(kLine - 2, 'z')};
-          int print = 0;
-          while (print < 2 * kFailing && raised([&] { chan_print_line(1, line); }) == 0) ++print;
-          if (print != kFailing) return 1;
-          if (raised([] { chan_close({1}); }) != 0) return 2;
-          struct stat st;
-          if (stat("voll/aus.txt", &st) != 0 || static_cast<std::size_t>(st.st_size) != kRoom) return 3;
-          return 0;
-        },
-        kRoom);
-    if (outcome == 200) {
-      std::cout << "this machine lets no test make this kind of full disk\n";
-      continue;
-    }
-    EXPECT_EQ(outcome, 0) << "the step that went otherwise";
-  }
+  on_each_full_disk(
+      folder.file("voll"),
+      [] {
+        chan_open(Text{"voll\\aus.txt"}, 1, kModeOutput);
+        const Text line{std::string(kLine - 2, 'z')};
+        int print = 0;
+        while (print < 2 * kFailing && raised([&] { chan_print_line(1, line); }) == 0) ++print;
+        if (print != kFailing) return 1;
+        if (raised([] { chan_close({1}); }) != 0) return 2;
+        struct stat st;
+        if (stat("voll/aus.txt", &st) != 0 || static_cast<std::size_t>(st.st_size) != kRoom) return 3;
+        return 0;
+      },
+      kRoom);
 }
 
 // Room that the channel reserved on the disk ahead of its writing goes back at the close.
