@@ -1,5 +1,6 @@
-// The report line of a run-time error, the prompt after it, and what every end leaves on
-// the terminal: exit code 0, the terminal's modes as found, the cells and the cursor.
+// The report line of a run-time error, the prompt after it, and what every end leaves: its
+// exit code (0, or the signal's that ended it), the terminal's modes as found, the cells and
+// the cursor.
 #include <csignal>
 #include <string>
 #include <string_view>
@@ -184,15 +185,17 @@ struct ModesCase {
   std::vector<std::string> steps;
   std::string keys;  // sent once "ready" shows
   bool terminate;    // SIGTERM instead of keys
+  int exit_code;     // as the shell sees it
 };
 
 TEST(ProgramEnd, EveryEndLeavesTheModesTheCellsAndTheCursor) {
   const std::vector<ModesCase> cases = {
-      {"normal end", {"at=7,3", "p:ready", "poll", "at=9,5", "p:left"}, "k", false},
-      {"error end", {"at=7,3", "p:ready", "poll", "at=9,5", "p:left", "error=53"}, "kk", false},
-      {"break", {"at=7,3", "p:ready", "read:", "P:never"}, "ab\x03k", false},
-      {"fatal error", {"at=7,3", "p:ready", "poll", "error=38916"}, "k", false},
-      {"SIGTERM", {"at=7,3", "p:ready", "at=9,5", "p:left", "wait=0"}, "", true},
+      {"normal end", {"at=7,3", "p:ready", "poll", "at=9,5", "p:left"}, "k", false, 0},
+      {"error end", {"at=7,3", "p:ready", "poll", "at=9,5", "p:left", "error=53"}, "kk", false, 0},
+      {"break", {"at=7,3", "p:ready", "read:", "P:never"}, "ab\x03k", false, 0},
+      {"fatal error", {"at=7,3", "p:ready", "poll", "error=38916"}, "k", false, 0},
+      // The signal, once the terminal is put back, ends the program as it would have.
+      {"SIGTERM", {"at=7,3", "p:ready", "at=9,5", "p:left", "wait=0"}, "", true, 128 + SIGTERM},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -211,7 +214,7 @@ TEST(ProgramEnd, EveryEndLeavesTheModesTheCellsAndTheCursor) {
       ASSERT_TRUE(t.wait_for_key_wait()) << t.dump();
       t.signal(SIGTERM);
     }
-    p->finish();
+    EXPECT_EQ(p->finish(), c.exit_code) << t.dump();
     t.settle();
     std::string before = p->read("before");
     before.erase(before.find_last_not_of('\n') + 1);
