@@ -43,10 +43,13 @@ TEST(HeldLine, AKeyEndsTheWaitAndIsTakenWhole) {
 TEST(HeldLine, WithALimitNoKeyEndsItInTime) {
   Terminal t({HOST_TERMINAL_PROBE, "hold", "300"});
   ASSERT_TRUE(t.wait_for_text(2, kPrompt)) << t.dump();
-  const auto shown = std::chrono::steady_clock::now();
   ASSERT_TRUE(t.wait_for_text("held=", 5s)) << t.dump();
-  EXPECT_GE(std::chrono::steady_clock::now() - shown, 250ms);
   EXPECT_TRUE(t.row_text(2).starts_with("held=none modes=same left=0 ")) << t.dump();
+  // The whole limit, by the probe's own clock.
+  const std::string row = t.row_text(2);
+  const std::size_t took = row.find("took=");
+  ASSERT_NE(took, std::string::npos) << t.dump();
+  EXPECT_GE(std::stoi(row.substr(took + 5)), 300) << t.dump();
 }
 
 TEST(HeldLine, StaysUntilAKeyWithoutALimit) {

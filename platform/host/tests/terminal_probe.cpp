@@ -1,6 +1,7 @@
 // host_terminal_probe hold [LIMIT_MS]: writes a line, holds it, and reports how the wait
-// ended ("held=key" or "held=none"), whether the terminal's modes are as before, and how
-// many input bytes were left for the next reader.
+// ended ("held=key" or "held=none"), whether the terminal's modes are as before, how many
+// input bytes were left for the next reader, and how long the hold took by the probe's own
+// clock ("took=MS", whole milliseconds rounded down).
 // host_terminal_probe progress: shows 1000 progress lines as fast as it can, then "Ende".
 #include <fcntl.h>
 #include <termios.h>
@@ -48,11 +49,14 @@ int main(int argc, char** argv) {
     out("Zeile\r\n");
     std::optional<std::chrono::milliseconds> limit;
     if (argc > 2) limit = std::chrono::milliseconds(std::stoi(argv[2]));
+    const auto start = std::chrono::steady_clock::now();
     const bool key = host::hold_until_key(limit);
+    const auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     tcgetattr(STDIN_FILENO, &after);
     const bool same = std::memcmp(&before, &after, sizeof before) == 0;
     out(std::string("held=") + (key ? "key" : "none") + " modes=" + (same ? "same" : "changed") +
-        " left=" + std::to_string(bytes_left()) + "\r\n");
+        " left=" + std::to_string(bytes_left()) + " took=" + std::to_string(took.count()) + "\r\n");
     return 0;
   }
   if (what == "progress") {

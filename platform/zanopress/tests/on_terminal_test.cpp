@@ -47,11 +47,13 @@ TEST(ZanprintOnATerminal, ShowsItsProgressAndHoldsItsResult) {
   std::string job = "$OEM\r\n";
   for (int i = 1; i <= 3000; ++i) job += "Zeile " + std::to_string(i) + "\r\n";
   dir.write("text3.tmp", job);
+  // The hold is timed from before the start, a moment surely before the line came: a late
+  // look at the screen makes the time longer, never shorter.
+  const auto started = std::chrono::steady_clock::now();
   Terminal t({ZANPRINT_PATH, "text3.tmp"}, no_server(dir));
   const std::string result =
       "Kein Druckserver erreichbar (" + dir.file("none.sock") + "); die Druckausgabe steht in text3.pdf.";
   ASSERT_TRUE(t.wait_until([&] { return row_with(t, kPrompt) > 0; })) << t.dump();
-  const auto shown = std::chrono::steady_clock::now();
   // The progress was shown in place, and the result line took its place.
   EXPECT_NE(t.output().find("\rSeite 1 von 50\x1b[K"), std::string::npos) << t.output().substr(0, 200);
   // The line is longer than a row (the socket's path is long): it goes on in row 2.
@@ -60,7 +62,7 @@ TEST(ZanprintOnATerminal, ShowsItsProgressAndHoldsItsResult) {
   EXPECT_EQ(row_with(t, kPrompt), 3) << t.dump();
   // A success line goes by itself after 3 s.
   EXPECT_EQ(t.wait_exit(10s), 0);
-  EXPECT_GE(std::chrono::steady_clock::now() - shown, 2500ms);
+  EXPECT_GE(std::chrono::steady_clock::now() - started, 3s);
 }
 
 TEST(ZanprintOnATerminal, AFailureStaysUntilAKey) {
