@@ -34,7 +34,41 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "Install them as root: apt-get install ${missing[*]}" >&2
   exit 1
 fi
+
+# Another package manager (automatic updates, a trigger still at work) may hold apt's locks
+# for a while: wait for it, up to lock_wait seconds, and say what is waited for. apt-get
+# waits for dpkg's locks itself (DPkg::Lock::Timeout), not for that of the package lists.
+lock_wait=600
+lists_lock=/var/lib/apt/lists/lock
+dpkg_locks=(/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock)
+
+# "FILE (COMMAND, process PID)" for each of the files that a process holds a lock on.
+holders() {
+  lslocks -n -r -o PATH,COMMAND,PID | awk -v files=" $* " 'index(files, " " $1 " ") {
+    print $1 " (" $2 ", process " $3 ")" }' | sort -u
+}
+
+say_waiting() {
+  holders "$@" | while read -r held; do
+    echo "Waiting up to $lock_wait s for another package manager to let go of $held"
+  done
+}
+
+wait_for_lists() {
+  say_waiting "$lists_lock"
+  local start=$SECONDS
+  while [ -n "$(holders "$lists_lock")" ]; do
+    if ((SECONDS - start >= lock_wait)); then
+      echo "Gave up after $lock_wait s: $(holders "$lists_lock")" >&2
+      return 1
+    fi
+    sleep 1
+  done
+}
+
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
+wait_for_lists
 apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+say_waiting "${dpkg_locks[@]}"
+apt-get install -y -qq -o DPkg::Lock::Timeout="$lock_wait" --no-install-recommends "${missing[@]}" >/dev/null
