@@ -1,18 +1,19 @@
 // The console's file channels against sed on the same text, at several sizes: a copy line
 // by line (chan_read_line / chan_print_line) against `sed -n p`, and replace_in_file's
 // "~" -> "~~" against `sed -i 's/~/~~/g'`. Both sides run as programs of their own, in
-// alternating runs; the medians and their ratio are printed, and each output must be
-// byte for byte what sed wrote. Goal: ratio at most 1.0 at 100 MB.
+// alternating runs; each output must be byte for byte what sed wrote. Printed as the
+// README's table: the medians and their ratio at each size, and the copy's peak memory.
+// Goals, with no slack: the ratio at most 1.0 at every size, and a copy's peak memory
+// that does not grow with the size (at most kMemoryGrowthMb above that of the smallest).
 //
 // channels_bench                      all sizes (10, 50, 100 MB)
 // channels_bench MB...                the sizes given
-// channels_bench --copy IN OUT        (the measured program) copies IN to OUT
+// channels_bench --copy IN OUT        (the measured program) copies IN to OUT and prints its
+//                                     peak resident size in MB
 // channels_bench --replace FOLDER N   (the measured program) replace_in_file on FOLDER/N
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/peak_memory.h"
 #include "bench/shell_command.h"
 #include "console/channels.h"
 #include "console/text.h"
@@ -29,6 +31,9 @@ namespace {
 
 namespace fs = std::filesystem;
 constexpr int kRuns = 5;
+// The copy's memory is the program's own (code, libraries, the channels' buffers); a
+// rise beyond the noise of the resident size would mean it holds the text.
+constexpr double kMemoryGrowthMb = 0.5;
 
 int copy_through_channels(const char* in, const char* out) {
   using namespace console;
@@ -40,6 +45,7 @@ int copy_through_channels(const char* in, const char* out) {
     chan_print_line(2, line);
   }
   chan_close({1, 2});
+  std::printf("%.2f\n", bench::peak_mb_of(getpid()));
   return 0;
 }
 
@@ -78,29 +84,70 @@ double median(std::vector<double> v) {
 struct Figures {
   double ours;
   double sed;
+  double our_peak_mb;  // the largest of our runs, where our program reports it
   bool identical;
+  bool met() const { return identical && ours <= sed; }
 };
 
 struct Side {
   std::string command;
-  std::string prepare;  // run before each measured command, untimed
+  std::string prepare = "";      // run before each measured command, untimed
+  std::string peak_report = "";  // the file into which the command writes its peak memory
 };
 
 Figures side_by_side(const Side& ours, const Side& sed, const fs::path& our_output,
                      const fs::path& sed_output) {
   std::vector<double> our_times, sed_times;
-  for (int run = 0; run < kRuns; ++run) {
+  double our_peak = 0;
+  // A first pair untimed: the input has just been written, and the first reader meets it
+  // while its pages still go out to the disk.
+  for (int run = -1; run < kRuns; ++run) {
     for (const Side* side : {&ours, &sed}) {
       if (!side->prepare.empty()) bench::run_seconds(side->prepare);
-      (side == &ours ? our_times : sed_times).push_back(bench::run_seconds(side->command));
+      const double seconds = bench::run_seconds(side->command);
+      if (run < 0) continue;
+      (side == &ours ? our_times : sed_times).push_back(seconds);
+      if (!side->peak_report.empty())
+        our_peak = std::max(our_peak, std::atof(read_bytes(side->peak_report).c_str()));
     }
   }
-  return {median(our_times), median(sed_times), read_bytes(our_output) == read_bytes(sed_output)};
+  return {median(our_times), median(sed_times), our_peak, read_bytes(our_output) == read_bytes(sed_output)};
 }
 
-void report(const char* what, int megabytes, const Figures& f) {
-  std::printf("%-34s %4d MB  ours %7.3f s  sed %7.3f s  ratio %5.2f  %s\n", what, megabytes, f.ours, f.sed,
-              f.ours / f.sed, f.identical ? "identical" : "OUTPUTS DIFFER");
+std::string cell(const Figures& f) {
+  char text[96];
+  std::snprintf(text, sizeof text, "%.3f s / %.3f s (%.2f)%s", f.ours, f.sed, f.ours / f.sed,
+                f.identical ? "" : " OUTPUTS DIFFER");
+  return text;
+}
+
+struct Size {
+  int megabytes;
+  Figures copy, replace;
+};
+
+void print_table(const std::vector<Size>& sizes) {
+  std::string head = "| Measure | Goal |", rule = "|---|---|", copy, replace, memory;
+  for (const Size& s : sizes) {
+    head += " " + std::to_string(s.megabytes) + " MB |";
+    rule += "---|";
+    copy += " " + cell(s.copy) + " |";
+    replace += " " + cell(s.replace) + " |";
+    char peak[32];
+    std::snprintf(peak, sizeof peak, " %.1f MB |", s.copy.our_peak_mb);
+    memory += peak;
+  }
+  std::printf("%s\n%s\n", head.c_str(), rule.c_str());
+  std::printf(
+      "| copy line by line (`chan_read_line` / `chan_print_line`) against `sed -n p` | ratio at most 1.0 "
+      "|%s\n",
+      copy.c_str());
+  std::printf("| `replace_in_file` \"~\" by \"~~\" against `sed -i 's/~/~~/g'` | ratio at most 1.0 |%s\n",
+              replace.c_str());
+  std::printf(
+      "| a copy's peak memory (resident, the whole program) | at most %.1f MB above the smallest size's "
+      "|%s\n",
+      kMemoryGrowthMb, memory.c_str());
 }
 
 }  // namespace
@@ -111,32 +158,45 @@ int main(int argc, char** argv) {
     if (chdir(argv[2]) != 0) return 1;
     return replace_tildes(".", argv[3]);
   }
-  std::vector<int> sizes;
-  for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
-  if (sizes.empty()) sizes = {10, 50, 100};
+  std::vector<int> megabytes;
+  for (int i = 1; i < argc; ++i) megabytes.push_back(std::atoi(argv[i]));
+  if (megabytes.empty()) megabytes = {10, 50, 100};
+  std::sort(megabytes.begin(), megabytes.end());
 
   char pattern[] = "/tmp/channels-bench.XXXXXX";
   if (!mkdtemp(pattern)) return 1;
   const fs::path dir = pattern;
   const std::string self = fs::canonical("/proc/self/exe").string();
-  bool all_met = true;
-  std::printf("medians of %d alternating runs\n", kRuns);
-  for (const int mb : sizes) {
+  std::printf(
+      "medians of %d alternating runs after one untimed pair; each output byte for byte what sed wrote\n",
+      kRuns);
+  std::vector<Size> sizes;
+  for (const int mb : megabytes) {
     const fs::path in = dir / "in.txt";
     write_listing(in, static_cast<std::size_t>(mb) << 20);
     const std::string d = dir.string();
     const std::string ours_out = d + "/ours.txt", sed_out = d + "/sed.txt";
-    const Figures copy = side_by_side({self + " --copy " + in.string() + " " + ours_out, ""},
-                                      {"sed -n p " + in.string() + " > " + sed_out, ""}, ours_out, sed_out);
-    report("copy line by line vs sed -n p", mb, copy);
+    const std::string peak = d + "/peak.txt";
+    const Figures copy = side_by_side(
+        {.command = self + " --copy " + in.string() + " " + ours_out + " > " + peak, .peak_report = peak},
+        {.command = "sed -n p " + in.string() + " > " + sed_out}, ours_out, sed_out);
     const std::string job = d + "/job.txt", sed_job = d + "/sedjob.txt";
     const Figures replace =
         side_by_side({self + " --replace " + d + " job.txt", "cp " + in.string() + " " + job},
                      {"sed -i 's/~/~~/g' " + sed_job, "cp " + in.string() + " " + sed_job}, job, sed_job);
-    report("replace_in_file vs sed -i s/~/~~/g", mb, replace);
-    all_met = all_met && copy.identical && replace.identical && copy.ours <= copy.sed &&
-              replace.ours <= replace.sed;
+    sizes.push_back({mb, copy, replace});
   }
   fs::remove_all(dir);
-  return all_met ? 0 : 1;
+  print_table(sizes);
+
+  std::string missed;
+  for (const Size& s : sizes) {
+    const std::string at = " at " + std::to_string(s.megabytes) + " MB";
+    if (!s.copy.met()) missed += "; the copy" + at;
+    if (!s.replace.met()) missed += "; the replacement" + at;
+    if (s.copy.our_peak_mb > sizes.front().copy.our_peak_mb + kMemoryGrowthMb)
+      missed += "; the copy's memory" + at;
+  }
+  std::printf("%s\n", missed.empty() ? "goals met" : ("goals missed" + missed).c_str());
+  return missed.empty() ? 0 : 1;
 }
