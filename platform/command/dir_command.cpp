@@ -12,6 +12,8 @@
 #include "platform/command/dir_order.h"
 #include "platform/command/dir_output.h"
 #include "platform/command/dir_switches.h"
+#include "platform/command/error_message.h"
+#include "platform/command/is_directory.h"
 #include "platform/command/messages.h"
 #include "platform/command/names.h"
 #include "platform/dos/listing.h"

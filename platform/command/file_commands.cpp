@@ -9,6 +9,8 @@
 
 #include "platform/command/console_io.h"
 #include "platform/command/devices.h"
+#include "platform/command/error_message.h"
+#include "platform/command/is_directory.h"
 #include "platform/command/messages.h"
 #include "platform/command/names.h"
 #include "platform/dos/files.h"

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-#include "platform/command/messages.h"
-
 namespace command {
 
 void split_last(std::string_view name, std::string& folder, std::string& last) {
@@ -76,25 +74,6 @@ Simple switches_apart(const Simple& command) {
     }
   }
   return out;
-}
-
-bool is_directory(const std::string& host_path) {
-  struct stat st;
-  return stat(host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::string_view error_message(dos::Error e) {
-  switch (e) {
-    case dos::Error::file_not_found: return message::kFileNotFound;
-    case dos::Error::path_not_found: return message::kPathNotFound;
-    case dos::Error::access_denied:
-    case dos::Error::sharing_violation:
-    case dos::Error::lock_violation: return message::kAccessDenied;
-    case dos::Error::invalid_drive: return message::kInvalidDrive;
-    case dos::Error::invalid_name: return message::kInvalidName;
-    case dos::Error::disk_full: return message::kDiskFull;
-    default: return message::kDeviceError;
-  }
 }
 
 }  // namespace command

@@ -1,6 +1,5 @@
 // File names as the internal commands take them: a folder and a last name that may hold
-// wildcards, the files that such a name matches, the switches that touch a name, and the
-// messages for DOS's errors.
+// wildcards, the files that such a name matches, and the switches that touch a name.
 #pragma once
 
 #include <string>
@@ -38,11 +37,5 @@ dos::Result<std::vector<dos::Found>> find_matches(std::string_view name, bool fi
 // wildcards or names a file. Elsewhere it separates names as "\" does, so that
 // "cd sub/unter" and a path that does not exist ("dir C:/fehlt/x") stay one name.
 Simple switches_apart(const Simple& command);
-
-// Whether a host path is a directory (or a link to one).
-bool is_directory(const std::string& host_path);
-
-// The interpreter's message for a DOS error.
-std::string_view error_message(dos::Error e);
 
 }  // namespace command

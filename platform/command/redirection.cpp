@@ -8,7 +8,10 @@
 
 #include "platform/command/console_io.h"
 #include "platform/command/devices.h"
-#include "platform/command/names.h"
+#include "platform/command/error_message.h"
+#include "platform/dos/files.h"
+#include "platform/dos/path.h"
+#include "platform/dos/result.h"
 
 namespace command {
 
