@@ -82,19 +82,33 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+// 1000000 as "1 000 000".
+std::string grouped(long n) {
+  std::string digits = std::to_string(n), out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ' ';
+    out += digits[i];
+  }
+  return out;
+}
+
+struct Size {
+  int entries;
+  double our_seconds, their_seconds, our_peak, their_peak;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
   if (sizes.empty()) sizes = {100000, 1000000};
+  std::sort(sizes.begin(), sizes.end());
   const char* tmp = std::getenv("TMPDIR");
   std::string base = std::string(tmp && *tmp ? tmp : "/tmp") + "/dir-bench.XXXXXX";
   if (!mkdtemp(base.data())) return 2;
 
-  std::printf("%10s | %9s %9s %6s | %9s %9s %6s\n", "entries", "DIR s", "ls s", "ratio", "DIR MB", "ls MB",
-              "ratio");
-  bool met = true;
+  std::vector<Size> measured;
   for (const int size : sizes) {
     const std::string folder = base + "/folder";
     std::filesystem::create_directory(folder);
@@ -114,14 +128,31 @@ int main(int argc, char** argv) {
       our_peak = std::max(our_peak, a.peak_mb);
       their_peak = std::max(their_peak, b.peak_mb);
     }
-    const double t_ours = median(our_times), t_theirs = median(their_times);
-    std::printf("%10d | %9.2f %9.2f %6.2f | %9.1f %9.1f %6.2f\n", size, t_ours, t_theirs, t_ours / t_theirs,
-                our_peak, their_peak, our_peak / their_peak);
+    std::printf("%s entries: medians of %d alternating runs\n", grouped(size).c_str(), runs);
     std::fflush(stdout);
-    met = met && t_ours <= t_theirs && our_peak <= their_peak;
+    measured.push_back({size, median(our_times), median(their_times), our_peak, their_peak});
     std::filesystem::remove_all(folder);
   }
-  std::printf("%s\n", met ? "goals met" : "goals missed");
   std::filesystem::remove_all(base);
-  return met ? 0 : 1;
+
+  // The README's table, and the goal at every size: time and peak memory at most those of ls.
+  std::printf("| Entries | DIR | ls | Time ratio | DIR peak | ls peak | Memory ratio |\n");
+  std::printf("|---|---|---|---|---|---|---|\n");
+  std::string missed;
+  for (const Size& s : measured) {
+    std::printf("| %s | %.2f s | %.2f s | %.2f | %.1f MB | %.1f MB | %.2f |\n", grouped(s.entries).c_str(),
+                s.our_seconds, s.their_seconds, s.our_seconds / s.their_seconds, s.our_peak, s.their_peak,
+                s.our_peak / s.their_peak);
+    if (s.our_seconds > s.their_seconds) missed += "; DIR's time at " + grouped(s.entries);
+    if (s.our_peak > s.their_peak) missed += "; DIR's memory at " + grouped(s.entries);
+  }
+  if (measured.size() > 1) {
+    const Size& a = measured.front();
+    const Size& b = measured.back();
+    std::printf("| growth for %s times the entries | %.1f × | %.1f × | | %.1f × | %.1f × | |\n",
+                grouped(b.entries / a.entries).c_str(), b.our_seconds / a.our_seconds,
+                b.their_seconds / a.their_seconds, b.our_peak / a.our_peak, b.their_peak / a.their_peak);
+  }
+  std::printf("%s\n", missed.empty() ? "goals met" : ("goals missed" + missed).c_str());
+  return missed.empty() ? 0 : 1;
 }
