@@ -24,20 +24,20 @@ namespace vcl {
 TApplication* Application = nullptr;
 
 TApplication::TApplication() : TComponent(nullptr), title_(ModuleName()) {
-  const int x = GetSystemMetrics(SM_CXSCREEN) / 2;
-  const int y = GetSystemMetrics(SM_CYSCREEN) / 2;
-  handle_ = CreateWindowA(title_.c_str(), title_.c_str(), x, y, 0, 0);
-  ShowWindow(handle_, SW_SHOW);
+  const int x = win::GetSystemMetrics(win::SM_CXSCREEN) / 2;
+  const int y = win::GetSystemMetrics(win::SM_CYSCREEN) / 2;
+  handle_ = win::CreateWindowA(title_.c_str(), title_.c_str(), x, y, 0, 0);
+  win::ShowWindow(handle_, win::SW_SHOW);
 }
 
 TApplication::~TApplication() {
-  DestroyWindow(handle_);
+  win::DestroyWindow(handle_);
   if (Application == this) Application = nullptr;
 }
 
-HINSTANCE TApplication::Instance() const {
+win::HINSTANCE TApplication::Instance() const {
   // The program has one module; its handle is the address it is loaded at.
-  return reinterpret_cast<HINSTANCE>(const_cast<char*>(&__executable_start));
+  return reinterpret_cast<win::HINSTANCE>(const_cast<char*>(&__executable_start));
 }
 
 void StartProgram() {
@@ -56,16 +56,16 @@ void StartProgram() {
 
 std::string PrinterReport() {
   std::string device, driver, port;
-  HGLOBAL settings = nullptr;
+  win::HGLOBAL settings = nullptr;
   if (PrinterExists()) Printer().GetPrinter(device, driver, port, settings);
   if (device.empty()) return "printer: none";
   std::string media = "-", source = "-", orientation = "-";
-  if (const auto* mode = static_cast<const DEVMODE*>(GlobalLock(settings))) {
-    const DevModeKeywords keywords = ReadDevModeKeywords(*mode);
+  if (const auto* mode = static_cast<const win::DEVMODE*>(win::GlobalLock(settings))) {
+    const win::DevModeKeywords keywords = win::ReadDevModeKeywords(*mode);
     if (!keywords.media.empty()) media = keywords.media;
     if (!keywords.media_source.empty()) source = keywords.media_source;
-    orientation = mode->dmOrientation == DMORIENT_LANDSCAPE ? "landscape" : "portrait";
-    GlobalUnlock(settings);
+    orientation = mode->dmOrientation == win::DMORIENT_LANDSCAPE ? "landscape" : "portrait";
+    win::GlobalUnlock(settings);
   }
   using host::shown_name;
   return "printer: device=" + shown_name(device) + " driver=" + shown_name(driver) +

@@ -15,13 +15,13 @@ class TApplication : public TComponent {
   TApplication();
   ~TApplication() override;
   const char* ClassName() const override { return "TApplication"; }
-  HWND Handle() const { return handle_; }
-  HINSTANCE Instance() const;
+  win::HWND Handle() const { return handle_; }
+  win::HINSTANCE Instance() const;
   const std::string& Title() const { return title_; }
 
  private:
   std::string title_;
-  HWND handle_;
+  win::HWND handle_;
 };
 
 // The application object, from StartProgram to the end.

@@ -22,11 +22,12 @@ class TCommonDialog : public TComponent {
   // Runs `dialog` with every other window of the program disabled; afterwards, also when it
   // fails, they are enabled again and the window active before is made active again. While
   // it runs, DialogHook acts for this component.
-  BOOL TaskModalDialog(const std::function<BOOL()>& dialog);
+  win::BOOL TaskModalDialog(const std::function<win::BOOL()>& dialog);
   // The dialogs' hook: on WM_INITDIALOG gives the dialog the three-dimensional look (when
   // Ctl3D) and places it across the screen, a third of the free height above it; on
   // WM_DESTROY switches the look off again.
-  static UINT_PTR DialogHook(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+  static win::UINT_PTR DialogHook(win::HWND dialog, win::UINT message, win::WPARAM wparam,
+                                  win::LPARAM lparam);
 };
 
 class TPrinterSetupDialog : public TCommonDialog {

@@ -44,7 +44,8 @@ const void* raise_address() {
 
 [[noreturn]] void report(const char* class_name, const std::string& message, const void* address) {
   const std::string text = ErrorReportText(class_name, ModuleName(), address, message);
-  MessageBoxA(nullptr, text.c_str(), "Anwendungsfehler", MB_OK | MB_ICONERROR | MB_TASKMODAL);
+  win::MessageBoxA(nullptr, text.c_str(), "Anwendungsfehler",
+                   win::MB_OK | win::MB_ICONERROR | win::MB_TASKMODAL);
   Halt(1);
 }
 

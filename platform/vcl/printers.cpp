@@ -18,23 +18,24 @@ std::unique_ptr<TPrinter>& the_printer() {
 
 // The printer's default settings in a new block, or 0 when the printer cannot be opened or
 // gives none.
-HGLOBAL default_settings(const std::string& device) {
-  HANDLE printer = nullptr;
-  if (!OpenPrinterA(device.c_str(), &printer, nullptr)) return nullptr;
-  HGLOBAL block = nullptr;
-  const LONG size = DocumentPropertiesA(nullptr, printer, device.c_str(), nullptr, nullptr, 0);
+win::HGLOBAL default_settings(const std::string& device) {
+  win::HANDLE printer = nullptr;
+  if (!win::OpenPrinterA(device.c_str(), &printer, nullptr)) return nullptr;
+  win::HGLOBAL block = nullptr;
+  const win::LONG size = win::DocumentPropertiesA(nullptr, printer, device.c_str(), nullptr, nullptr, 0);
   if (size > 0) {
-    block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<std::size_t>(size));
+    block = win::GlobalAlloc(win::GMEM_MOVEABLE | win::GMEM_ZEROINIT, static_cast<std::size_t>(size));
     if (!block) {
-      ClosePrinter(printer);
+      win::ClosePrinter(printer);
       throw EOutOfMemory();
     }
-    auto* mode = static_cast<DEVMODE*>(GlobalLock(block));
-    const LONG done = DocumentPropertiesA(nullptr, printer, device.c_str(), mode, nullptr, DM_OUT_BUFFER);
-    GlobalUnlock(block);
-    if (done < 0) block = GlobalFree(block);
+    auto* mode = static_cast<win::DEVMODE*>(win::GlobalLock(block));
+    const win::LONG done =
+        win::DocumentPropertiesA(nullptr, printer, device.c_str(), mode, nullptr, win::DM_OUT_BUFFER);
+    win::GlobalUnlock(block);
+    if (done < 0) block = win::GlobalFree(block);
   }
-  ClosePrinter(printer);
+  win::ClosePrinter(printer);
   return block;
 }
 
@@ -46,7 +47,7 @@ TPrinter::~TPrinter() {
 
 const std::vector<TPrinterDevice>& TPrinter::Printers() {
   if (!listed_) {
-    for (const PRINTER_INFO_2A& info : EnumPrintersA()) {
+    for (const win::PRINTER_INFO_2A& info : win::EnumPrintersA()) {
       printers_.push_back({info.pPrinterName, info.pDriverName, info.pPortName});
     }
     listed_ = true;
@@ -60,7 +61,7 @@ int TPrinter::PrinterIndex() {
 }
 
 void TPrinter::GetPrinter(std::string& device, std::string& driver, std::string& port,
-                          HGLOBAL& settings) const {
+                          win::HGLOBAL& settings) const {
   device = device_;
   driver = driver_;
   port = port_;
@@ -68,7 +69,7 @@ void TPrinter::GetPrinter(std::string& device, std::string& driver, std::string&
 }
 
 void TPrinter::SetPrinter(const std::string& device, const std::string& driver, const std::string& port,
-                          HGLOBAL settings) {
+                          win::HGLOBAL settings) {
   const std::vector<TPrinterDevice>& list = Printers();
   int place = -1;
   for (std::size_t i = 0; i < list.size() && place < 0; ++i) {
@@ -91,7 +92,7 @@ void TPrinter::SetPrinter(const std::string& device, const std::string& driver, 
 void TPrinter::SetToDefaultPrinter() {
   // The entry is read into a buffer of 79 characters: a longer one is cut short there.
   char entry[79];
-  GetProfileStringA("windows", "device", "", entry, sizeof entry);
+  win::GetProfileStringA("windows", "device", "", entry, sizeof entry);
   const char* item = entry;
   while (*item == ' ') ++item;
   const std::string device(item, std::strcspn(item, ","));
@@ -107,7 +108,7 @@ void TPrinter::SetToDefaultPrinter() {
 }
 
 void TPrinter::FreeSettings() {
-  if (settings_) settings_ = GlobalFree(settings_);
+  if (settings_) settings_ = win::GlobalFree(settings_);
 }
 
 TPrinter& Printer() {

@@ -30,11 +30,11 @@ class TPrinter : public TObject {
   int PrinterIndex();
   // The current printer's names and settings block (0 when it has none); empty names and 0
   // when there is no current printer. The block stays the object's.
-  void GetPrinter(std::string& device, std::string& driver, std::string& port, HGLOBAL& settings) const;
+  void GetPrinter(std::string& device, std::string& driver, std::string& port, win::HGLOBAL& settings) const;
   // Makes the named printer current. The object takes over `settings`; given 0, it fetches the
   // printer's default settings, and keeps none when the printer cannot be opened or asked.
   void SetPrinter(const std::string& device, const std::string& driver, const std::string& port,
-                  HGLOBAL settings);
+                  win::HGLOBAL settings);
 
  private:
   void SetToDefaultPrinter();
@@ -44,7 +44,7 @@ class TPrinter : public TObject {
   std::vector<TPrinterDevice> printers_;
   int index_ = -1;
   std::string device_, driver_, port_;
-  HGLOBAL settings_ = nullptr;
+  win::HGLOBAL settings_ = nullptr;
 };
 
 // The program's printer object, made at its first use.

@@ -22,6 +22,7 @@
 #include "platform/cups/connection.h"
 
 namespace win {
+
 namespace {
 
 struct DestsDeleter {

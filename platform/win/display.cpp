@@ -16,6 +16,7 @@
 #include "platform/host/terminal_lines.h"
 
 namespace win {
+
 namespace {
 
 std::string program;

@@ -3,6 +3,8 @@
 #include <memory>
 #include <new>
 
+namespace win {
+
 struct HGLOBAL__ {
   std::unique_ptr<std::byte[]> bytes;
   std::size_t size = 0;
@@ -40,3 +42,5 @@ HGLOBAL GlobalFree(HGLOBAL block) {
 std::size_t GlobalSize(HGLOBAL block) {
   return block ? block->size : 0;
 }
+
+}  // namespace win

@@ -7,6 +7,8 @@
 
 #include "platform/win/types.h"
 
+namespace win {
+
 inline constexpr UINT GMEM_MOVEABLE = 0x0002;
 inline constexpr UINT GMEM_ZEROINIT = 0x0040;
 
@@ -20,3 +22,5 @@ BOOL GlobalUnlock(HGLOBAL block);
 // Frees the block; nullptr on success, as on Windows.
 HGLOBAL GlobalFree(HGLOBAL block);
 std::size_t GlobalSize(HGLOBAL block);
+
+}  // namespace win

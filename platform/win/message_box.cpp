@@ -13,6 +13,8 @@
 #include "platform/win/detail/window.h"
 #include "platform/win/window.h"
 
+namespace win {
+
 namespace {
 
 constexpr int kMargin = 16;
@@ -104,3 +106,5 @@ int MessageBoxA(HWND /*owner*/, const char* text, const char* caption, UINT type
   for (HWND window_before : disabled) EnableWindow(window_before, TRUE);
   return IDOK;
 }
+
+}  // namespace win

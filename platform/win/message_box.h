@@ -3,6 +3,8 @@
 
 #include "platform/win/types.h"
 
+namespace win {
+
 inline constexpr UINT MB_OK = 0x0000;
 inline constexpr UINT MB_ICONERROR = 0x0010;
 inline constexpr UINT MB_TASKMODAL = 0x2000;
@@ -13,3 +15,5 @@ inline constexpr int IDOK = 1;
 // the window's close button, each of which gives IDOK. With MB_TASKMODAL every other window of
 // the program is disabled meanwhile. MB_ICONERROR shows the error icon.
 int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type);
+
+}  // namespace win

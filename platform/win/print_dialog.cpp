@@ -12,6 +12,8 @@
 #include "platform/win/spooler.h"
 #include "platform/win/window.h"
 
+namespace win {
+
 namespace {
 
 // The place of the system's default printer in the list: the first printer named exactly
@@ -143,3 +145,5 @@ BOOL PrintDlgA(PRINTDLG* request) {
   request->hDevMode = settings;
   return TRUE;
 }
+
+}  // namespace win

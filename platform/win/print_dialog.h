@@ -5,6 +5,8 @@
 
 #include "platform/win/types.h"
 
+namespace win {
+
 inline constexpr DWORD PD_PRINTSETUP = 0x00000040;
 inline constexpr DWORD PD_ENABLESETUPHOOK = 0x00002000;
 
@@ -59,3 +61,5 @@ inline constexpr WORD DN_DEFAULTPRN = 0x0001;
 // user cancelled or the dialog could not be shown (no printer installed, a request it does not
 // know), with the blocks left as they were.
 BOOL PrintDlgA(PRINTDLG* request);
+
+}  // namespace win

@@ -19,6 +19,7 @@
 #include "platform/win/display.h"
 
 namespace win {
+
 namespace {
 
 // The printer list leaves Return to the OK button, so that Return confirms wherever the

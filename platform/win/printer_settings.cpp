@@ -4,6 +4,7 @@
 #include <cstring>
 
 namespace win {
+
 namespace {
 
 // Copies as much of `text` as fits into `field` and always ends it with a zero byte.

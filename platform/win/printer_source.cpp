@@ -4,6 +4,7 @@
 #include "platform/win/detail/cups_printer_source.h"
 
 namespace win {
+
 namespace {
 
 PrinterSource* chosen_source = nullptr;

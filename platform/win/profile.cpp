@@ -9,6 +9,8 @@
 
 #include "platform/win/printer_source.h"
 
+namespace win {
+
 DWORD GetProfileStringA(const char* section, const char* key, const char* fallback, char* out, DWORD size) {
   if (!out || size == 0) return 0;
   std::optional<std::string> entry;
@@ -21,3 +23,5 @@ DWORD GetProfileStringA(const char* section, const char* key, const char* fallba
   out[length] = '\0';
   return static_cast<DWORD>(length);
 }
+
+}  // namespace win

@@ -5,7 +5,11 @@
 
 #include "platform/win/types.h"
 
+namespace win {
+
 // Copies the entry, or `fallback` when there is none, into `out`: at most size - 1 characters
 // and a zero byte, as the buffer cuts it. Section and key are found without regard to case.
 // Gives the number of characters copied.
 DWORD GetProfileStringA(const char* section, const char* key, const char* fallback, char* out, DWORD size);
+
+}  // namespace win

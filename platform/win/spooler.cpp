@@ -5,6 +5,8 @@
 #include "platform/win/detail/printer_settings.h"
 #include "platform/win/printer_source.h"
 
+namespace win {
+
 struct HANDLE__ {
   std::string device;
   win::PaperChoices choices;
@@ -52,3 +54,5 @@ DevModeKeywords ReadDevModeKeywords(const DEVMODE& settings) {
   if (media_end != end) keywords.media_source.assign(media_end + 1, std::find(media_end + 1, end, '\0'));
   return keywords;
 }
+
+}  // namespace win

@@ -6,6 +6,8 @@
 
 #include "platform/win/types.h"
 
+namespace win {
+
 inline constexpr int CCHDEVICENAME = 32;
 inline constexpr int CCHFORMNAME = 32;
 
@@ -65,3 +67,5 @@ inline constexpr DWORD DM_OUT_BUFFER = 2;
 // (IDOK). Below 0 on failure.
 LONG DocumentPropertiesA(HWND owner, HANDLE printer, const char* device, DEVMODE* out, const DEVMODE* in,
                          DWORD mode);
+
+}  // namespace win

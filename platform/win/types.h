@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace win {
+
 using BOOL = int;
 using UINT = unsigned int;
 using WORD = std::uint16_t;
@@ -37,3 +39,5 @@ struct RECT {
 // The messages that a dialog hook receives.
 inline constexpr UINT WM_DESTROY = 0x0002;
 inline constexpr UINT WM_INITDIALOG = 0x0110;
+
+}  // namespace win

@@ -13,6 +13,8 @@
 
 #include "platform/win/detail/window.h"
 
+namespace win {
+
 namespace {
 
 // The program's top-level windows, oldest first.
@@ -147,8 +149,6 @@ void keep_place(Fl_Window& w) {
 
 }  // namespace
 
-namespace win {
-
 HWND adopt_window(std::unique_ptr<Fl_Window> window, std::vector<HWND__::Look> looks) {
   auto* record = new HWND__{std::move(window), std::move(looks)};
   record->dialog = true;
@@ -156,8 +156,6 @@ HWND adopt_window(std::unique_ptr<Fl_Window> window, std::vector<HWND__::Look> l
   realize(record);
   return record;
 }
-
-}  // namespace win
 
 HWND CreateWindowA(const char* class_name, const char* title, int x, int y, int width, int height) {
   auto window = std::make_unique<Fl_Window>(x, y, std::max(width, 1), std::max(height, 1));
@@ -284,3 +282,5 @@ BOOL EnableDialog3D(HWND dialog, BOOL enable) {
   dialog->window->redraw();
   return TRUE;
 }
+
+}  // namespace win

@@ -9,6 +9,8 @@
 
 #include "platform/win/types.h"
 
+namespace win {
+
 // A new top-level window, not yet shown. `class_name` becomes its X class.
 HWND CreateWindowA(const char* class_name, const char* title, int x, int y, int width, int height);
 BOOL DestroyWindow(HWND window);
@@ -49,3 +51,5 @@ BOOL EnumThreadWindows(WNDENUMPROC callback, LPARAM data);
 // Switches a dialog's three-dimensional look on or off: raised buttons and lists and
 // engraved frames, or flat ones with plain borders.
 BOOL EnableDialog3D(HWND dialog, BOOL enable);
+
+}  // namespace win

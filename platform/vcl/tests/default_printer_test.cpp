@@ -67,22 +67,22 @@ TEST(DefaultPrinter, FirstItemOfTheEntryNamesAnInstalledPrinterExactly) {
         EXPECT_STREQ(error.ClassName(), "EPrinter") << c.what;
       }
       std::string device, driver, port;
-      HGLOBAL settings = nullptr;
+      win::HGLOBAL settings = nullptr;
       printer.GetPrinter(device, driver, port, settings);
       EXPECT_EQ(device, "") << c.what << ": no current printer after the error";
       continue;
     }
     EXPECT_NO_THROW(printer.PrinterIndex()) << c.what;
     std::string device, driver, port;
-    HGLOBAL settings = nullptr;
+    win::HGLOBAL settings = nullptr;
     printer.GetPrinter(device, driver, port, settings);
     EXPECT_EQ(device, c.device) << c.what;
     EXPECT_EQ(driver, c.driver) << c.what;
     EXPECT_EQ(port, "file:///" + c.driver) << c.what;
     ASSERT_NE(settings, nullptr) << c.what;
-    const auto* mode = static_cast<const DEVMODE*>(GlobalLock(settings));
-    EXPECT_EQ(std::string(mode->dmDeviceName), c.device.substr(0, CCHDEVICENAME - 1)) << c.what;
-    GlobalUnlock(settings);
+    const auto* mode = static_cast<const win::DEVMODE*>(win::GlobalLock(settings));
+    EXPECT_EQ(std::string(mode->dmDeviceName), c.device.substr(0, win::CCHDEVICENAME - 1)) << c.what;
+    win::GlobalUnlock(settings);
   }
 }
 
@@ -94,7 +94,7 @@ TEST(DefaultPrinter, StaysCurrentWithoutSettingsWhenTheyCannotBeFetched) {
   vcl::TPrinter printer;
   EXPECT_EQ(printer.PrinterIndex(), 0);
   std::string device, driver, port;
-  HGLOBAL settings = reinterpret_cast<HGLOBAL>(1);
+  win::HGLOBAL settings = reinterpret_cast<win::HGLOBAL>(1);
   printer.GetPrinter(device, driver, port, settings);
   EXPECT_EQ(device, "alpha");
   EXPECT_EQ(settings, nullptr);

@@ -14,6 +14,7 @@
 #include "platform/vcl/application.h"
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/printers.h"
+#include "platform/win/display.h"
 #include "platform/win/memory.h"
 #include "platform/win/spooler.h"
 #include "platform/win/tests/fake_printer_source.h"
@@ -22,9 +23,6 @@
 #include "platform/win/window.h"
 #include "tests/support/xvfb.h"
 
-// Last: Xlib defines None, a name that the test framework uses.
-#include <FL/x.H>
-
 namespace {
 
 std::unique_ptr<test_support::Xvfb> xvfb;
@@ -32,7 +30,7 @@ std::unique_ptr<test_support::Xvfb> xvfb;
 // What the program looked like while the dialog was open.
 struct WhileOpen {
   bool seen = false;
-  BOOL application_enabled = TRUE;
+  win::BOOL application_enabled = win::TRUE;
   bool application_active = true;
   Fl_Boxtype ok_box = FL_NO_BOX;
   int x = 0, y = 0, width = 0, height = 0;
@@ -41,8 +39,8 @@ WhileOpen while_open;
 
 void look_at_dialog(Fl_Window& dialog) {
   while_open.seen = true;
-  while_open.application_enabled = IsWindowEnabled(vcl::Application->Handle());
-  while_open.application_active = GetActiveWindow() == vcl::Application->Handle();
+  while_open.application_enabled = win::IsWindowEnabled(vcl::Application->Handle());
+  while_open.application_active = win::GetActiveWindow() == vcl::Application->Handle();
   for (int i = 0; i < dialog.children(); ++i) {
     if (auto* ok = dynamic_cast<Fl_Return_Button*>(dialog.child(i))) while_open.ok_box = ok->box();
   }
@@ -54,7 +52,7 @@ void look_at_dialog(Fl_Window& dialog) {
 
 struct Current {
   std::string device, driver, port;
-  HGLOBAL settings = nullptr;
+  win::HGLOBAL settings = nullptr;
 };
 
 Current current_printer() {
@@ -73,7 +71,7 @@ class RunSetup : public ::testing::Test {
   static void TearDownTestSuite() {
     vcl::FreePrinter();
     vcl::FreeUnownedComponents();
-    fl_close_display();
+    win::CloseDisplay();
     xvfb.reset();
   }
   void SetUp() override {
@@ -128,16 +126,16 @@ TEST_F(RunSetup, TheDialogIsCentredAcrossAndATaskModalWindowIn3DWhenCtl3DIsOn) {
     EXPECT_TRUE(dialog.Ctl3D);
     EXPECT_EQ(dialog.HelpContext, 0);
     dialog.Ctl3D = ctl3d;
-    const HWND active_before = GetActiveWindow();
+    const win::HWND active_before = win::GetActiveWindow();
     run(dialog, {"Escape"});
     ASSERT_TRUE(while_open.seen);
     EXPECT_EQ(while_open.ok_box, ctl3d ? FL_UP_BOX : FL_BORDER_BOX) << ctl3d;
-    EXPECT_EQ(while_open.application_enabled, FALSE);
+    EXPECT_EQ(while_open.application_enabled, win::FALSE);
     EXPECT_FALSE(while_open.application_active);
     EXPECT_EQ(while_open.x, (1024 - while_open.width) / 2);
     EXPECT_EQ(while_open.y, (768 - while_open.height) / 3);
-    EXPECT_EQ(IsWindowEnabled(vcl::Application->Handle()), TRUE);
-    EXPECT_EQ(GetActiveWindow(), active_before);
+    EXPECT_EQ(win::IsWindowEnabled(vcl::Application->Handle()), win::TRUE);
+    EXPECT_EQ(win::GetActiveWindow(), active_before);
   }
 }
 
@@ -149,9 +147,9 @@ TEST_F(RunSetup, ASecondRunStartsOnTheCurrentPrinterWithItsSettings) {
   const Current current = current_printer();
   EXPECT_EQ(current.device, "gamma");
   ASSERT_NE(current.settings, nullptr);
-  const auto* mode = static_cast<const DEVMODE*>(GlobalLock(current.settings));
-  EXPECT_EQ(ReadDevModeKeywords(*mode).media_source, "manual");
-  GlobalUnlock(current.settings);
+  const auto* mode = static_cast<const win::DEVMODE*>(win::GlobalLock(current.settings));
+  EXPECT_EQ(win::ReadDevModeKeywords(*mode).media_source, "manual");
+  win::GlobalUnlock(current.settings);
 }
 
 TEST_F(RunSetup, TheDebugLineShowsTheServersNamesAsNamesAreShown) {
@@ -184,11 +182,11 @@ TEST_F(RunSetup, AfterAFailureTheWindowsAreEnabledAndActiveAgain) {
   failing.add("beta");
   failing.entry = "beta";
   vcl::TPrinterSetupDialog dialog(nullptr);
-  const HWND active_before = GetActiveWindow();
+  const win::HWND active_before = win::GetActiveWindow();
   EXPECT_THROW(dialog.RunSetup(), std::bad_alloc);
   EXPECT_EQ(failing.calls, 2);
-  EXPECT_EQ(IsWindowEnabled(vcl::Application->Handle()), TRUE);
-  EXPECT_EQ(GetActiveWindow(), active_before);
+  EXPECT_EQ(win::IsWindowEnabled(vcl::Application->Handle()), win::TRUE);
+  EXPECT_EQ(win::GetActiveWindow(), active_before);
   EXPECT_EQ(current_printer().device, "beta");
 }
 

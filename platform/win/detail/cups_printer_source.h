@@ -4,10 +4,14 @@
 
 #include "platform/win/printer_source.h"
 
-namespace win::detail {
+namespace win {
+
+namespace detail {
 
 // The CUPS destinations, their default and their paper, asked over the one print server
 // connection; one for the whole program.
 PrinterSource& cups_printer_source();
 
-}  // namespace win::detail
+}  // namespace detail
+
+}  // namespace win

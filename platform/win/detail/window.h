@@ -12,6 +12,8 @@
 class Fl_Widget;
 class Fl_Window;
 
+namespace win {
+
 struct HWND__ {
   // One widget whose box differs between the three-dimensional look and the flat one.
   struct Look {
@@ -35,8 +37,6 @@ struct HWND__ {
   // A dialog or a message box: known as a dialog to the window manager.
   bool dialog = false;
 };
-
-namespace win {
 
 // Takes over a window built elsewhere in this layer (a dialog, a message box) as a handle
 // that the window calls know; DestroyWindow ends it. The window is made on the display at

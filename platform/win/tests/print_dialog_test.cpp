@@ -26,26 +26,23 @@
 #include "platform/win/window.h"
 #include "tests/support/xvfb.h"
 
-// Last: Xlib defines None, a name that the test framework uses.
-#include <FL/x.H>
-
 namespace {
 
 std::unique_ptr<test_support::Xvfb> xvfb;
 
 struct HookCall {
-  UINT message;
-  BOOL owner_enabled;
+  win::UINT message;
+  win::BOOL owner_enabled;
   bool request_passed;
 };
 std::vector<HookCall> hook_calls;
-HWND owner = nullptr;
-PRINTDLG* current_request = nullptr;
+win::HWND owner = nullptr;
+win::PRINTDLG* current_request = nullptr;
 
-UINT_PTR record_hook(HWND, UINT message, WPARAM, LPARAM lparam) {
+win::UINT_PTR record_hook(win::HWND, win::UINT message, win::WPARAM, win::LPARAM lparam) {
   hook_calls.push_back(
-      {message, IsWindowEnabled(owner), reinterpret_cast<PRINTDLG*>(lparam) == current_request});
-  return message == WM_INITDIALOG ? 1 : 0;
+      {message, win::IsWindowEnabled(owner), reinterpret_cast<win::PRINTDLG*>(lparam) == current_request});
+  return message == win::WM_INITDIALOG ? 1 : 0;
 }
 
 class PrintDialog : public ::testing::Test {
@@ -55,39 +52,39 @@ class PrintDialog : public ::testing::Test {
     xvfb = std::make_unique<test_support::Xvfb>(2048, 1536, 192);
     setenv("DISPLAY", xvfb->display().c_str(), 1);
     ASSERT_EQ(win::OpenDisplay("print_dialog_test"), "");
-    owner = CreateWindowA("print_dialog_test", "owner", 10, 10, 0, 0);
-    ShowWindow(owner, SW_SHOW);
+    owner = win::CreateWindowA("print_dialog_test", "owner", 10, 10, 0, 0);
+    win::ShowWindow(owner, win::SW_SHOW);
   }
   static void TearDownTestSuite() {
-    DestroyWindow(owner);
-    fl_close_display();
+    win::DestroyWindow(owner);
+    win::CloseDisplay();
     xvfb.reset();
   }
 
   // Runs the dialog while the keys are pressed in it; gives PrintDlgA's result. With
   // `looked`, the keys wait until a look from the dialog's loop has set it.
-  BOOL run(PRINTDLG& request, std::vector<std::string> keys, std::shared_future<void> looked = {}) {
+  win::BOOL run(win::PRINTDLG& request, std::vector<std::string> keys, std::shared_future<void> looked = {}) {
     hook_calls.clear();
     current_request = &request;
     win_test::KeysInWindow user(*xvfb, "Druckeinrichtung", std::move(keys), std::move(looked));
     const win_test::DialogWatchdog watchdog;
-    const BOOL result = PrintDlgA(&request);
+    const win::BOOL result = win::PrintDlgA(&request);
     EXPECT_TRUE(user.finish()) << "the dialog did not appear";
     EXPECT_TRUE(user.looked()) << "the dialog was never modal and mapped while it was open";
     return result;
   }
 };
 
-PRINTDLG setup_request() {
-  PRINTDLG request{};
-  request.lStructSize = PRINTDLG_SIZE;
+win::PRINTDLG setup_request() {
+  win::PRINTDLG request{};
+  request.lStructSize = win::PRINTDLG_SIZE;
   request.hwndOwner = owner;
-  request.Flags = PD_PRINTSETUP | PD_ENABLESETUPHOOK;
+  request.Flags = win::PD_PRINTSETUP | win::PD_ENABLESETUPHOOK;
   request.lpfnSetupHook = record_hook;
   return request;
 }
 
-std::string name_at(const DEVNAMES* names, WORD offset) {
+std::string name_at(const win::DEVNAMES* names, win::WORD offset) {
   return reinterpret_cast<const char*>(names) + offset;
 }
 
@@ -95,17 +92,17 @@ TEST_F(PrintDialog, StartsOnTheDefaultAndGivesBackTheConfirmedChoice) {
   struct Case {
     const char* what;
     std::vector<std::string> keys;
-    BOOL confirmed;
+    win::BOOL confirmed;
     std::string device;  // of the names block
     std::string driver;
-    WORD is_default;
+    win::WORD is_default;
     bool has_settings;
   };
   const Case cases[] = {
-      {"Return on the start", {"Return"}, TRUE, "beta", "Beta Model", DN_DEFAULTPRN, true},
-      {"another printer", {"Down", "Return"}, TRUE, "gamma", "Gamma Model", 0, true},
-      {"a printer that cannot be asked", {"Up", "Return"}, TRUE, "alpha", "Alpha Model", 0, false},
-      {"Escape", {"Down", "Escape"}, FALSE, "", "", 0, false},
+      {"Return on the start", {"Return"}, win::TRUE, "beta", "Beta Model", win::DN_DEFAULTPRN, true},
+      {"another printer", {"Down", "Return"}, win::TRUE, "gamma", "Gamma Model", 0, true},
+      {"a printer that cannot be asked", {"Up", "Return"}, win::TRUE, "alpha", "Alpha Model", 0, false},
+      {"Escape", {"Down", "Escape"}, win::FALSE, "", "", 0, false},
   };
   for (const Case& c : cases) {
     win_test::FakePrinterSource source;
@@ -115,14 +112,14 @@ TEST_F(PrintDialog, StartsOnTheDefaultAndGivesBackTheConfirmedChoice) {
     source.paper.erase("alpha");
     source.entry = "beta,Beta Model,file:///out/beta";
 
-    PRINTDLG request = setup_request();
+    win::PRINTDLG request = setup_request();
     EXPECT_EQ(run(request, c.keys), c.confirmed) << c.what;
     ASSERT_EQ(hook_calls.size(), 2u) << c.what;
-    EXPECT_EQ(hook_calls[0].message, WM_INITDIALOG) << c.what;
+    EXPECT_EQ(hook_calls[0].message, win::WM_INITDIALOG) << c.what;
     EXPECT_TRUE(hook_calls[0].request_passed) << c.what;
-    EXPECT_EQ(hook_calls[0].owner_enabled, FALSE) << c.what;
-    EXPECT_EQ(hook_calls[1].message, WM_DESTROY) << c.what;
-    EXPECT_EQ(IsWindowEnabled(owner), TRUE) << c.what;
+    EXPECT_EQ(hook_calls[0].owner_enabled, win::FALSE) << c.what;
+    EXPECT_EQ(hook_calls[1].message, win::WM_DESTROY) << c.what;
+    EXPECT_EQ(win::IsWindowEnabled(owner), win::TRUE) << c.what;
 
     if (!c.confirmed) {
       EXPECT_EQ(request.hDevNames, nullptr) << c.what;
@@ -130,22 +127,22 @@ TEST_F(PrintDialog, StartsOnTheDefaultAndGivesBackTheConfirmedChoice) {
       continue;
     }
     ASSERT_NE(request.hDevNames, nullptr) << c.what;
-    const auto* names = static_cast<const DEVNAMES*>(GlobalLock(request.hDevNames));
+    const auto* names = static_cast<const win::DEVNAMES*>(win::GlobalLock(request.hDevNames));
     EXPECT_EQ(name_at(names, names->wDeviceOffset), c.device) << c.what;
     EXPECT_EQ(name_at(names, names->wDriverOffset), c.driver) << c.what;
     EXPECT_EQ(name_at(names, names->wOutputOffset), "file:///out/" + c.device) << c.what;
     EXPECT_EQ(names->wDefault, c.is_default) << c.what;
-    GlobalUnlock(request.hDevNames);
-    GlobalFree(request.hDevNames);
+    win::GlobalUnlock(request.hDevNames);
+    win::GlobalFree(request.hDevNames);
 
     EXPECT_EQ(request.hDevMode != nullptr, c.has_settings) << c.what;
     if (request.hDevMode) {
-      const auto* mode = static_cast<const DEVMODE*>(GlobalLock(request.hDevMode));
+      const auto* mode = static_cast<const win::DEVMODE*>(win::GlobalLock(request.hDevMode));
       EXPECT_EQ(std::string(mode->dmDeviceName), c.device) << c.what;
-      EXPECT_EQ(ReadDevModeKeywords(*mode).media, "iso_a4_210x297mm") << c.what;
-      EXPECT_EQ(ReadDevModeKeywords(*mode).media_source, "manual") << c.what;
-      GlobalUnlock(request.hDevMode);
-      GlobalFree(request.hDevMode);
+      EXPECT_EQ(win::ReadDevModeKeywords(*mode).media, "iso_a4_210x297mm") << c.what;
+      EXPECT_EQ(win::ReadDevModeKeywords(*mode).media_source, "manual") << c.what;
+      win::GlobalUnlock(request.hDevMode);
+      win::GlobalFree(request.hDevMode);
     }
   }
 }
@@ -155,34 +152,34 @@ TEST_F(PrintDialog, StartsOnThePrinterAndPaperOfAGivenSettingsBlock) {
   source.add("alpha");
   source.add("beta");
   source.entry = "beta";
-  HANDLE printer = nullptr;
-  ASSERT_EQ(OpenPrinterA("alpha", &printer, nullptr), TRUE);
-  HGLOBAL given =
-      GlobalAlloc(GMEM_MOVEABLE, DocumentPropertiesA(nullptr, printer, "alpha", nullptr, nullptr, 0) + 32);
-  auto* mode = static_cast<DEVMODE*>(GlobalLock(given));
-  DocumentPropertiesA(nullptr, printer, "alpha", mode, nullptr, DM_OUT_BUFFER);
-  ClosePrinter(printer);
+  win::HANDLE printer = nullptr;
+  ASSERT_EQ(win::OpenPrinterA("alpha", &printer, nullptr), win::TRUE);
+  win::HGLOBAL given = win::GlobalAlloc(
+      win::GMEM_MOVEABLE, win::DocumentPropertiesA(nullptr, printer, "alpha", nullptr, nullptr, 0) + 32);
+  auto* mode = static_cast<win::DEVMODE*>(win::GlobalLock(given));
+  win::DocumentPropertiesA(nullptr, printer, "alpha", mode, nullptr, win::DM_OUT_BUFFER);
+  win::ClosePrinter(printer);
   // Letter in place of A4: the private part holds the keywords.
   char* extra = reinterpret_cast<char*>(mode) + mode->dmSize;
   const char keywords[] = "na_letter_8.5x11in\0auto";
   std::memcpy(extra, keywords, sizeof keywords);
   mode->dmDriverExtra = sizeof keywords;
-  mode->dmOrientation = DMORIENT_LANDSCAPE;
-  GlobalUnlock(given);
+  mode->dmOrientation = win::DMORIENT_LANDSCAPE;
+  win::GlobalUnlock(given);
 
-  PRINTDLG request = setup_request();
+  win::PRINTDLG request = setup_request();
   request.hDevMode = given;
-  ASSERT_EQ(run(request, {"Return"}), TRUE);
+  ASSERT_EQ(run(request, {"Return"}), win::TRUE);
   ASSERT_NE(request.hDevMode, nullptr);
   EXPECT_NE(request.hDevMode, given) << "the given block is replaced";
-  const auto* chosen = static_cast<const DEVMODE*>(GlobalLock(request.hDevMode));
+  const auto* chosen = static_cast<const win::DEVMODE*>(win::GlobalLock(request.hDevMode));
   EXPECT_STREQ(chosen->dmDeviceName, "alpha");
-  EXPECT_EQ(chosen->dmOrientation, DMORIENT_LANDSCAPE);
-  EXPECT_EQ(ReadDevModeKeywords(*chosen).media, "na_letter_8.5x11in");
-  EXPECT_EQ(ReadDevModeKeywords(*chosen).media_source, "auto");
-  GlobalUnlock(request.hDevMode);
-  GlobalFree(request.hDevMode);
-  GlobalFree(request.hDevNames);
+  EXPECT_EQ(chosen->dmOrientation, win::DMORIENT_LANDSCAPE);
+  EXPECT_EQ(win::ReadDevModeKeywords(*chosen).media, "na_letter_8.5x11in");
+  EXPECT_EQ(win::ReadDevModeKeywords(*chosen).media_source, "auto");
+  win::GlobalUnlock(request.hDevMode);
+  win::GlobalFree(request.hDevMode);
+  win::GlobalFree(request.hDevNames);
 }
 
 // The printer list's lines, as the open dialog shows them.
@@ -211,10 +208,10 @@ TEST_F(PrintDialog, ListsEachPrinterWithItsStateAndLocation) {
   source.list[1].status = "Angehalten";
   source.entry = "beta";
   std::vector<std::string> listed;
-  PRINTDLG request = setup_request();
+  win::PRINTDLG request = setup_request();
   {
     const win_test::LookAtDialog look([&](Fl_Window& dialog) { listed = list_lines(dialog); });
-    EXPECT_EQ(run(request, {"Escape"}, look.looked()), FALSE);
+    EXPECT_EQ(run(request, {"Escape"}, look.looked()), win::FALSE);
   }
   ASSERT_EQ(listed.size(), 2u);
   auto in_order = [](const std::string& line, std::vector<std::string> parts) {
@@ -263,7 +260,7 @@ TEST_F(PrintDialog, EveryLabelStandsWholeInItsFontAndALongPortIsShortenedInTheMi
   source.entry = "alpha";
   std::vector<std::string> problems;
   std::string port_shown, port_tip;
-  PRINTDLG request = setup_request();
+  win::PRINTDLG request = setup_request();
   {
     const win_test::LookAtDialog look([&](Fl_Window& dialog) {
       EXPECT_EQ(dialog.labelsize(), 2 * 14) << "fonts at twice their size";
@@ -283,7 +280,7 @@ TEST_F(PrintDialog, EveryLabelStandsWholeInItsFontAndALongPortIsShortenedInTheMi
         }
       }
     });
-    EXPECT_EQ(run(request, {"Escape"}, look.looked()), FALSE);
+    EXPECT_EQ(run(request, {"Escape"}, look.looked()), win::FALSE);
   }
   EXPECT_TRUE(problems.empty()) << testing::PrintToString(problems);
   EXPECT_EQ(port_tip, port);
@@ -296,16 +293,16 @@ TEST_F(PrintDialog, RefusesWhatItCannotShow) {
   win_test::FakePrinterSource source;
   source.entry = "beta,M,P";
   hook_calls.clear();
-  PRINTDLG request = setup_request();
-  EXPECT_EQ(PrintDlgA(&request), FALSE) << "no printer installed";
+  win::PRINTDLG request = setup_request();
+  EXPECT_EQ(win::PrintDlgA(&request), win::FALSE) << "no printer installed";
   source.add("beta");
-  request.lStructSize = sizeof(PRINTDLG);
-  EXPECT_EQ(PrintDlgA(&request), FALSE) << "a request of another size";
+  request.lStructSize = sizeof(win::PRINTDLG);
+  EXPECT_EQ(win::PrintDlgA(&request), win::FALSE) << "a request of another size";
   request = setup_request();
-  request.Flags = PD_ENABLESETUPHOOK;
-  EXPECT_EQ(PrintDlgA(&request), FALSE) << "the print form";
+  request.Flags = win::PD_ENABLESETUPHOOK;
+  EXPECT_EQ(win::PrintDlgA(&request), win::FALSE) << "the print form";
   EXPECT_TRUE(hook_calls.empty()) << "no dialog was built";
-  EXPECT_EQ(IsWindowEnabled(owner), TRUE);
+  EXPECT_EQ(win::IsWindowEnabled(owner), win::TRUE);
 }
 
 }  // namespace

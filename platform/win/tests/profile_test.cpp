@@ -14,7 +14,7 @@ struct ProfileCase {
   std::optional<std::string> entry;
   const char* section;
   const char* key;
-  DWORD size;
+  win::DWORD size;
   std::string expected;
 };
 
@@ -34,7 +34,7 @@ TEST(ProfileEntry, DeviceEntryComesFromTheDefaultPrinterAndIsCutByTheBuffer) {
     source.entry = c.entry;
     char buffer[128];
     std::memset(buffer, '#', sizeof buffer);
-    const DWORD copied = GetProfileStringA(c.section, c.key, "fallback", buffer, c.size);
+    const win::DWORD copied = win::GetProfileStringA(c.section, c.key, "fallback", buffer, c.size);
     EXPECT_EQ(std::string(buffer), c.expected) << c.what;
     EXPECT_EQ(copied, c.expected.size()) << c.what;
   }
