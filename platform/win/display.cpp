@@ -96,6 +96,10 @@ std::string OpenDisplay(const char* program_name) {
   Display* display = XOpenDisplay(name);
   if (!display)
     return std::string("Keine grafische Anzeige verfügbar (\"") + name + "\" lässt sich nicht öffnen)";
+  // No input method: the program's windows take no typed text, only keys, and opening one
+  // reads the whole table of compose sequences of the locale, the largest part of the
+  // display's start.
+  Fl::disable_im();
   fl_open_display(display);
   XSetIOErrorHandler(display_lost);
   Fl_Window::default_xclass(program.c_str());
