@@ -17,27 +17,40 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
+// The menu's wait for a key: the probe polls in a tight loop, as the menu does, until the
+// key that the bench sends after kSeconds; it counts its processor time and its wakeups
+// (voluntary context switches: each sleep that ended), the key's own included. The poll's
+// sleeps grow from 50 ms to a minute, so a longer wait wakes less often still.
 int measure_idle() {
-  constexpr int kSeconds = 5;
+  constexpr int kSeconds = 10;
   const test_support::TempFolder folder;
   pty_test::Options options;
   options.env.push_back("PROBE_RESULTS=" + (folder / "results").string());
-  pty_test::Terminal t({CONSOLE_PROBE, "p:idle", "idle=" + std::to_string(kSeconds)}, options);
-  if (t.wait_exit(std::chrono::seconds(kSeconds + 10)) != 0) {
+  pty_test::Terminal t({CONSOLE_PROBE, "p:idle", "idle"}, options);
+  if (!t.wait_for_text(1, "idle")) {
+    std::fprintf(stderr, "the probe did not start:\n%s\n", t.dump().c_str());
+    return 1;
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(kSeconds));
+  t.send("k");
+  if (t.wait_exit(10s) != 0) {
     std::fprintf(stderr, "the probe did not end:\n%s\n", t.dump().c_str());
     return 1;
   }
   std::istringstream in(folder.read("results"));
-  long us = -1;
-  in >> us;
-  if (us < 0) {
+  long us = -1, wakeups = -1;
+  in >> us >> wakeups;
+  if (us < 0 || wakeups < 0) {
     std::fprintf(stderr, "the probe gave no figure\n");
     return 1;
   }
+  const double share = 100.0 * static_cast<double>(us) / (kSeconds * 1e6);
+  const double per_second = static_cast<double>(wakeups) / kSeconds;
   std::printf(
-      "key_poll in a tight loop for %d s without a key: %ld us of processor time, %.3f %% of a core"
-      " (goal <= 0.5 %%)\n",
-      kSeconds, us, 100.0 * static_cast<double>(us) / (kSeconds * 1e6));
+      "key_poll in a tight loop for %d s without a key: %ld us of processor time, %.4f %% of a core"
+      " (goal <= 0.02 %%: %s); %ld wakeups, %.2f a second (goal <= 1, aim 0: %s)\n",
+      kSeconds, us, share, share <= 0.02 ? "met" : "NOT met", wakeups, per_second,
+      per_second <= 1.0 ? "met" : "NOT met");
   return 0;
 }
 

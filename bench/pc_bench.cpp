@@ -2,13 +2,15 @@
 // costs, and the bytes that painting and repainting a menu-like screen sends.
 //
 //   pc_bench          runs both measurements and prints the figures
-//   pc_bench idle     (run by the bench on a pseudo-terminal) polls for keys for 5 s as the
-//                     console does, then shows the processor time it used
+//   pc_bench idle     (run by the bench on a pseudo-terminal) polls for keys as the console
+//                     does until a key comes (the bench sends one after 5 s), then shows the
+//                     processor time it used and how often it woke
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "platform/cp437/cp437.h"
 #include "platform/pc/frame_renderer.h"
@@ -21,7 +23,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kIdleTime = 5s;
-constexpr auto kConsolePoll = 50ms;  // what the console's key loop waits between polls
+constexpr auto kUntilInput = -1ms;  // as the console waits for a key that it needs: no limit
 
 void text(pc::Frame& f, int row, int column, std::string_view s, std::uint8_t attr) {
   for (std::size_t i = 0; i < s.size(); ++i)
@@ -61,17 +63,16 @@ int idle() {
   pc::flush();
   rusage before{}, after{};
   getrusage(RUSAGE_SELF, &before);
-  const auto end = std::chrono::steady_clock::now() + kIdleTime;
-  while (std::chrono::steady_clock::now() < end) {
-    if (pc::poll_key()) continue;
+  while (!pc::poll_key()) {
     pc::flush();
-    pc::wait_for_input(kConsolePoll);
+    pc::wait_for_input(kUntilInput);
   }
   getrusage(RUSAGE_SELF, &after);
   auto us = [](const rusage& r) {
     return (r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1'000'000L + r.ru_utime.tv_usec + r.ru_stime.tv_usec;
   };
-  const std::string line = "cpu " + std::to_string(us(after) - us(before)) + " us ";
+  const std::string line = "cpu " + std::to_string(us(after) - us(before)) + " us " +
+                           std::to_string(after.ru_nvcsw - before.ru_nvcsw) + " ";
   for (std::size_t i = 0; i < line.size(); ++i)
     pc::set_cell(1, 1 + static_cast<int>(i), {static_cast<std::uint8_t>(line[i]), 0x07});
   pc::flush();
@@ -123,17 +124,30 @@ void measure_bytes() {
 
 int measure_idle(const char* self) {
   pty_test::Terminal t({self, "idle"});
-  if (!t.wait_for_text(1, "cpu ", kIdleTime + 10s)) {
+  if (!t.wait_for_text(3, "Verzeichnisliste")) {  // the menu is painted: the child polls
+    std::fprintf(stderr, "the idle child did not start:\n%s\n", t.dump().c_str());
+    return 1;
+  }
+  std::this_thread::sleep_for(kIdleTime);
+  t.send("k");
+  if (!t.wait_for_text(1, "cpu ", 10s)) {
     std::fprintf(stderr, "the idle child gave no figure:\n%s\n", t.dump().c_str());
     return 1;
   }
   t.wait_exit();
-  const std::string row = t.row_text(1);
-  const long us = std::stol(row.substr(4));
-  const double share =
-      100.0 * static_cast<double>(us) / std::chrono::duration<double, std::micro>(kIdleTime).count();
-  std::printf("idle key polling for %llds: %ld us of processor time, %.3f %% of a core (goal <= 0.5 %%)\n",
-              static_cast<long long>(kIdleTime.count()), us, share);
+  long us = 0, wakeups = 0;
+  if (std::sscanf(t.row_text(1).c_str(), "cpu %ld us %ld", &us, &wakeups) != 2) {
+    std::fprintf(stderr, "the idle child's figure is unreadable: %s\n", t.row_text(1).c_str());
+    return 1;
+  }
+  const double seconds = std::chrono::duration<double>(kIdleTime).count();
+  const double share = 100.0 * static_cast<double>(us) / (seconds * 1e6);
+  const double per_second = static_cast<double>(wakeups) / seconds;
+  std::printf(
+      "idle key polling for %.0f s: %ld us of processor time, %.4f %% of a core (goal <= 0.02 %%: %s); %ld "
+      "wakeups, %.2f a second (goal <= 1, aim 0: %s)\n",
+      seconds, us, share, share <= 0.02 ? "met" : "NOT met", wakeups, per_second,
+      per_second <= 1.0 ? "met" : "NOT met");
   return 0;
 }
 

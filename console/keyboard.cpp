@@ -1,5 +1,6 @@
 #include "console/keyboard.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -16,10 +17,18 @@ namespace console {
 
 namespace {
 
-// How long an empty poll gives the processor away: short enough that a key is seen at
-// once (the wait ends as soon as input arrives), long enough that a polling loop costs
-// no measurable CPU.
-constexpr std::chrono::milliseconds kIdle{50};
+// Waiting for a key that the caller waits for anyway (the line input, the prompt after an
+// error): until a key or a signal comes (a resize repaints), or a lone ESC's delay is over.
+constexpr std::chrono::milliseconds kUntilSomethingHappens{-1};
+
+// An empty poll gives the processor away before it says that no key is there: a program
+// that polls in a loop, as the menu does, sleeps until a key comes, which ends the sleep at
+// once. Each further empty poll in a row sleeps four times as long as the one before, up to
+// a minute, so that a menu left waiting hardly ever wakes; a key starts again from the
+// shortest sleep. A caller still gets its empty text after a while, as from a poll.
+constexpr std::chrono::milliseconds kFirstIdle{50};
+constexpr std::chrono::milliseconds kLongestIdle{60'000};
+std::chrono::milliseconds next_idle = kFirstIdle;
 
 // The extended keys that a poll reports as 0 and the scan code; all others are discarded.
 bool reported_extended(std::uint8_t scan) {
@@ -54,7 +63,7 @@ std::optional<pc::Key> key_wait_next() {
     if (const auto key = pc::poll_key()) return key;
     if (pc::input_exhausted()) return std::nullopt;
     screen_flush();
-    pc::wait_for_input(kIdle);
+    pc::wait_for_input(kUntilSomethingHappens);
   }
 }
 
@@ -65,16 +74,18 @@ Text key_poll() {
   bool waited = false;
   for (;;) {
     if (const auto key = pc::poll_key()) {
+      next_idle = kFirstIdle;
       if (auto text = key_text(*key)) return *text;
       continue;
     }
     // Redirected input that has run out: the program ends normally.
     if (pc::input_exhausted()) program_end();
     if (waited) return Text{};
-    // Nothing waiting: give the processor away until a key comes or a short while passes,
-    // and take a key that came meanwhile.
+    // Nothing waiting: give the processor away until a key or a signal comes or the sleep
+    // is over, and take a key that came meanwhile.
     detail::screen_flush();
-    pc::wait_for_input(kIdle);
+    pc::wait_for_input(next_idle);
+    next_idle = std::min(next_idle * 4, kLongestIdle);
     waited = true;
   }
 }

@@ -10,8 +10,9 @@
 //   poll                  key_poll until a key comes; its bytes in hex in the results file
 //   poll1                 one key_poll; its bytes in hex (empty: no key) in the results file
 //   wait=S                key_wait; the milliseconds it took in the results file
-//   idle=S                key_poll for S seconds, as a menu waits; its processor time in
-//                         microseconds in the results file
+//   idle                  key_poll until a key comes, as a menu waits; its processor time in
+//                         microseconds and how often it woke (voluntary context switches)
+//                         in the results file
 //   error=N               run_error(N)
 //   div0                  an integer division by zero
 //   run:COMMAND           run_command (may be empty)
@@ -19,11 +20,12 @@
 //
 // TEXT is taken as CP437 bytes after decoding UTF-8, with \xHH for any byte and {N*C} for
 // the character C repeated N times. The results file is named by PROBE_RESULTS.
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -137,12 +139,16 @@ void run_steps() {
       console::key_wait(std::stoi(std::string(value(5))));
       const auto took = std::chrono::steady_clock::now() - start;
       record(std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
-    } else if (s.starts_with("idle=")) {
-      const std::clock_t cpu = std::clock();
-      const auto end =
-          std::chrono::steady_clock::now() + std::chrono::seconds(std::stoi(std::string(value(5))));
-      while (std::chrono::steady_clock::now() < end) console::key_poll();
-      record(std::to_string((std::clock() - cpu) * 1'000'000 / CLOCKS_PER_SEC));
+    } else if (s == "idle") {
+      rusage before{}, after{};
+      getrusage(RUSAGE_SELF, &before);
+      while (console::key_poll().empty()) {
+      }
+      getrusage(RUSAGE_SELF, &after);
+      const auto us = [](const rusage& r) {
+        return (r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1'000'000L + r.ru_utime.tv_usec + r.ru_stime.tv_usec;
+      };
+      record(std::to_string(us(after) - us(before)) + " " + std::to_string(after.ru_nvcsw - before.ru_nvcsw));
     } else if (s.starts_with("error=")) {
       console::run_error(static_cast<console::ErrorCode>(std::stoi(std::string(value(6)))));
     } else if (s == "div0") {

@@ -135,8 +135,8 @@ void wait_for_input(std::chrono::milliseconds limit) {
   KeyDecoder& d = io::decoder();
   if (d.queued() > 0 || terminal_gone) return;
   if (const auto due = d.deadline()) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*due - Clock::now());
-    limit = std::min(limit, std::max(left, 0ms));
+    const auto left = std::max(std::chrono::ceil<std::chrono::milliseconds>(*due - Clock::now()), 0ms);
+    limit = limit.count() < 0 ? left : std::min(limit, left);
   }
   wait_readable(limit, true);
 }

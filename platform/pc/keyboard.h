@@ -23,7 +23,9 @@ std::optional<Key> poll_key();
 // True once standard input (not a terminal) has no more bytes.
 bool input_exhausted();
 
-// Blocks until input arrives or `limit` passes, so that a polling program costs no CPU.
+// Blocks until input arrives, a signal comes or `limit` passes, so that a polling program
+// costs no CPU; a negative `limit` is none. A lone ESC that is to become the Esc key ends
+// the wait when its delay is over.
 void wait_for_input(std::chrono::milliseconds limit);
 
 // For the timed wait: watches for a key going down from the moment it is made. Make it
