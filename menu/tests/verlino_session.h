@@ -32,9 +32,11 @@ inline constexpr const char* kStandInMark = "STANDIN-RAN";
 class VerlinoSession {
  public:
   // `argv` empty: verlino itself; otherwise that command line, with "$VERLINO" for it.
-  // `prepare`, when given, sets up the working folder before the program starts.
+  // `prepare`, when given, sets up the working folder before the program starts;
+  // `terminal_options`, the terminal (its answers, the environment).
   explicit VerlinoSession(std::vector<std::string> argv = {},
-                          const std::function<void(const std::filesystem::path&)>& prepare = {}) {
+                          const std::function<void(const std::filesystem::path&)>& prepare = {},
+                          const std::function<void(pty_test::Options&)>& terminal_options = {}) {
     std::filesystem::create_directory(folder_ / "work");
     if (prepare) prepare(work());
     std::filesystem::create_directory(folder_ / "bin");
@@ -57,6 +59,7 @@ class VerlinoSession {
         "PATH=" + (folder_ / "bin").string() + ":" + VERLINO_BIN_DIR + ":" + (path ? path : "/usr/bin:/bin"),
         std::string("VERLINO=") + VERLINO_PATH, "COMSPEC=" + interpreter.string()};
     options.unset_env = {"COLORTERM", "LPDEST", "PRINTER"};
+    if (terminal_options) terminal_options(options);
     if (argv.empty()) argv = {VERLINO_PATH};
     terminal_ = std::make_unique<pty_test::Terminal>(argv, options);
   }

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/host/ending_signals.h"
+#include "platform/host/terminal_answers.h"
 #include "platform/host/write_all.h"
 #include "platform/pc/detail/terminal_io.h"
 #include "platform/pc/key_decoder.h"
@@ -272,6 +273,13 @@ void take() {
   io::screen_repaint_all();
   if (!interactive()) return;
 
+  // A terminal that left a query unanswered before, in this program or the one that
+  // started it, is not asked again: each unanswered query costs its whole timeout.
+  const host::TerminalAnswers known = host::known_terminal_answers();
+  if (known == host::TerminalAnswers::none) {
+    enter_key_modes();
+    return;
+  }
   // One round: the cursor position, the kitty protocol's flags (only its terminals
   // answer), and the primary device attributes, which every terminal answers last.
   KeyDecoder& keys = io::decoder();
@@ -291,6 +299,10 @@ void take() {
     io::read_into_decoder(std::max(left, 1ms));
   }
   if (found) start_cursor = clamp_to_screen(*found);
+  // Without an answer to the cursor query, the rest of the run does without one.
+  host::remember_terminal_answers(!found           ? host::TerminalAnswers::none
+                                  : kitty_protocol ? host::TerminalAnswers::kitty
+                                                   : host::TerminalAnswers::cursor);
   enter_key_modes();
 }
 
@@ -365,6 +377,7 @@ void drain_wake_fd() {
 }
 
 std::optional<Position> query_cursor(std::chrono::milliseconds timeout) {
+  if (host::known_terminal_answers() == host::TerminalAnswers::none) return std::nullopt;
   KeyDecoder& keys = decoder();
   const auto start = std::chrono::steady_clock::now();
   keys.expect_cursor_report(start + timeout + 1s);
@@ -373,7 +386,10 @@ std::optional<Position> query_cursor(std::chrono::milliseconds timeout) {
     if (auto p = keys.take_cursor_report()) return p;
     const auto left = timeout - std::chrono::duration_cast<std::chrono::milliseconds>(
                                     std::chrono::steady_clock::now() - start);
-    if (left <= 0ms) return std::nullopt;
+    if (left <= 0ms) {
+      host::remember_terminal_answers(host::TerminalAnswers::none);
+      return std::nullopt;
+    }
     read_into_decoder(left);
   }
 }

@@ -97,8 +97,9 @@ std::size_t incomplete_utf8_tail(std::string_view bytes) {
 // The child's environment: the test's own, made to look like a UTF-8 xterm of the given size.
 std::vector<std::string> child_environment(const Options& o) {
   test_support::ChildEnvironment env;
-  // LINES and COLUMNS would override the pty's size; LC_ALL and LC_CTYPE would override LANG.
-  for (auto name : {"LINES", "COLUMNS", "LC_ALL", "LC_CTYPE"}) env.remove(name);
+  // LINES and COLUMNS would override the pty's size; LC_ALL and LC_CTYPE would override LANG;
+  // VERLINO_TERMINAL tells what another terminal answered.
+  for (auto name : {"LINES", "COLUMNS", "LC_ALL", "LC_CTYPE", "VERLINO_TERMINAL"}) env.remove(name);
   env.put("TERM=xterm-256color").put("LANG=C.UTF-8");
   for (const auto& entry : o.env) env.put(entry);
   for (const auto& name : o.unset_env) env.remove(name);
@@ -132,6 +133,7 @@ struct Terminal::Impl {
   static void on_output(const char* s, std::size_t len, void* user) {
     auto* self = static_cast<Impl*>(user);
     const std::string_view reply(s, len);
+    if (!self->options.answer_queries) return;
     if (!self->options.answer_cursor_queries && is_cursor_report(reply)) return;
     // Queued, never written here: libvterm is inside vterm_input_write, and a delayed reply
     // must leave the reading loop running.

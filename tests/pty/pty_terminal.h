@@ -39,14 +39,16 @@ struct Cursor {
 };
 
 // The program gets the test's environment with TERM=xterm-256color and LANG=C.UTF-8, and
-// without LC_ALL, LC_CTYPE, LINES and COLUMNS, before `env` and `unset_env` apply.
+// without LC_ALL, LC_CTYPE, LINES, COLUMNS and VERLINO_TERMINAL, before `env` and `unset_env`
+// apply.
 struct Options {
   int rows = 25;
   int columns = 80;
   std::string cwd{};                         // empty: the test's own
   std::vector<std::string> env{};            // NAME=VALUE added to (or replacing in) the test's environment
   std::vector<std::string> unset_env{};      // names removed from it
-  bool answer_cursor_queries = true;         // reply to CSI 6n (other queries are always answered)
+  bool answer_queries = true;                // false: no query is ever answered (a serial line)
+  bool answer_cursor_queries = true;         // reply to CSI 6n (other queries are answered)
   std::chrono::milliseconds reply_delay{0};  // hold each reply this long (while output is still read)
 };
 
