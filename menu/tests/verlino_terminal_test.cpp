@@ -1,12 +1,16 @@
 // verlino on terminals as Linux users have them: one that never answers a query, keys held
-// down or typed while a child runs, a locale whose character set is not UTF-8.
+// down or typed while a child runs.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "menu/tests/verlino_session.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -59,6 +63,96 @@ TEST(VerlinoTerminal, ATerminalThatNeverAnswersIsAskedOnce) {
     }
     terminal.send("\x1b");
     EXPECT_EQ(terminal.wait_exit(), 0);
+  }
+}
+
+// No printer is reachable: the real zanprint writes PDFs into the working folder.
+void without_printer(pty_test::Options& o, const std::filesystem::path& home) {
+  o.env.push_back("CUPS_SERVER=" + (home / "none.sock").string());
+  o.env.push_back("CUPS_SERVERROOT=" + home.string());
+  o.env.push_back("HOME=" + home.string());
+}
+
+std::vector<std::string> pdfs_in(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().extension() == ".pdf") names.push_back(entry.path().filename().string());
+  return names;
+}
+
+// Enter held down on the menu: the first Enter prints, its repeats (read along with it, or
+// coming while zanprint works and holds its result line) print nothing more.
+TEST(VerlinoTerminal, AHeldEnterPrintsOnce) {
+  struct Case {
+    const char* what;
+    int writes;        // Enters sent 40 ms apart, as a terminal's auto-repeat
+    const char* each;  // the bytes of each write
+  };
+  const Case cases[] = {
+      {"Enter every 40 ms for 1.5 s", 38, "\r"},
+      {"five Enters in one write", 1, "\r\r\r\r\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test_support::TempFolder home;
+    VerlinoSession session({}, {}, [&](pty_test::Options& o) { without_printer(o, home.path()); });
+    auto& terminal = session.terminal();
+    session.use_real("zanprint");
+    ASSERT_TRUE(session.menu_waiting()) << terminal.dump();
+    // verlino asks where the cursor is after each child: one more question, the print is over.
+    const std::size_t asked = count(terminal.output(), "\x1b[6n");
+    for (int i = 0; i < c.writes; ++i) {
+      terminal.send(c.each);
+      std::this_thread::sleep_for(40ms);
+    }
+    ASSERT_TRUE(terminal.wait_until(
+        [&] { return count(terminal.output(), "\x1b[6n") > asked && session.menu_shown(); }, 20s))
+        << terminal.dump();
+    ASSERT_TRUE(terminal.wait_for_key_wait()) << terminal.dump();
+    terminal.send("\x1b");
+    EXPECT_EQ(terminal.wait_exit(20s), 0) << terminal.dump();
+    EXPECT_EQ(pdfs_in(session.work()), std::vector<std::string>{"text3.pdf"});
+  }
+}
+
+// Keys typed while the listing of a large folder is built reach the menu afterwards as the
+// keys they were (Enter as Enter, though the terminal's own modes made it a line feed), once
+// each, and act on the new job.
+TEST(VerlinoTerminal, KeysTypedWhileTheListingIsBuiltActOnTheNewJob) {
+  struct Case {
+    const char* what;
+    const char* key;
+    const char* log;
+  };
+  const Case cases[] = {
+      {"Enter prints the new job", "\r", "zanprint text3.tmp\n"},
+      {"3 previews it", "3", "zanview text3.tmp\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    VerlinoSession session({}, [](const std::filesystem::path& work) {
+      std::filesystem::create_directory(work / "gross");
+      for (int i = 0; i < 100'000; ++i) std::ofstream(work / "gross" / ("f" + std::to_string(i)));
+    });
+    auto& terminal = session.terminal();
+    ASSERT_TRUE(session.menu_waiting(30s)) << terminal.dump();
+    terminal.send("1");
+    ASSERT_TRUE(terminal.wait_until([&] {
+      const auto cursor = terminal.cursor();
+      return cursor.row == 18 && cursor.column == 24 && cursor.visible;
+    })) << terminal.dump();
+    terminal.send("gross\r");
+    // The interpreter has the listing command: the listing is being built.
+    ASSERT_TRUE(terminal.wait_until([&] { return session.commands().find("gross") != std::string::npos; }))
+        << terminal.dump();
+    terminal.send(c.key);
+    ASSERT_TRUE(terminal.wait_until([&] { return session.log() == c.log; }, 60s)) << terminal.dump();
+    ASSERT_TRUE(session.menu_waiting()) << terminal.dump();
+    EXPECT_NE(terminal.row_text(6).find("gross"), std::string::npos) << terminal.dump();
+    EXPECT_GT(session.file_lines("text3.tmp").size(), 100'000u) << "the new job, listed whole";
+    terminal.send("\x1b");
+    EXPECT_EQ(terminal.wait_exit(20s), 0) << terminal.dump();
+    EXPECT_EQ(session.log(), c.log) << "once";
   }
 }
 

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <iterator>
 
+#include "platform/host/terminal_answers.h"
 #include "platform/host/write_all.h"
 
 namespace host {
@@ -16,15 +17,25 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The bytes of one key come within this of each other (an escape sequence arrives in
-// one write from a terminal; a remote one may trickle).
-constexpr int kRestOfKeyMs = 40;
+// A key held down repeats 25 to 40 times a second: once no key has come for this long, the
+// key that ended the wait has been let go, and all its bytes and repeats are read.
+constexpr int kRepeatsOverMs = 150;
+// With the kitty keyboard protocol its release is waited for instead; this long without
+// any event it counts as let go (a release that a change of focus swallowed).
+constexpr int kReleaseLostMs = 1000;
+
+// The kitty keyboard protocol's mode for the held line: every key as a sequence (8) that
+// tells a press from a repeat and a release (2), so that only a fresh press ends the wait.
+constexpr char kKittyEvents[] = "\x1b[>11u";
+constexpr char kKittyPop[] = "\x1b[<u";
 
 // The modes to put back, for the signal handler as well.
 struct termios saved_modes;
 volatile sig_atomic_t raw_taken = 0;
+volatile sig_atomic_t kitty_pushed = 0;
 
 extern "C" void restore_and_die(int signo) {
+  if (kitty_pushed) write_all(STDOUT_FILENO, kKittyPop);
   if (raw_taken) tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
   signal(signo, SIG_DFL);
   raise(signo);
@@ -74,13 +85,89 @@ bool input_within(int timeout_ms) {
   }
 }
 
-bool read_some() {
+bool read_some(std::string* into = nullptr) {
   char buffer[64];
   while (true) {
     const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
+    if (n > 0 && into) into->append(buffer, static_cast<std::size_t>(n));
     return n > 0;
   }
+}
+
+// The milliseconds left until `deadline`, for input_within(); -1 without one.
+int left_until(std::optional<Clock::time_point> deadline) {
+  if (!deadline) return -1;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
+  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+}
+
+// A key, and after it whatever comes until no key has come for kRepeatsOverMs: the key's
+// own repeats, so that none of them reaches the next reader.
+bool wait_plain(std::optional<Clock::time_point> deadline) {
+  if (!input_within(left_until(deadline)) || !read_some()) return false;
+  while (input_within(kRepeatsOverMs) && read_some()) {
+  }
+  return true;
+}
+
+// The events of kitty key sequences (ESC [ ... ; modifiers:event final), with their event
+// types: 1 or none a press, 2 a repeat, 3 a release. A byte outside a sequence is a key of
+// a terminal that did not take the mode, and counts as a press.
+struct KeyEvents {
+  bool press = false;
+  bool release = false;
+};
+
+KeyEvents take_events(std::string& pending) {
+  KeyEvents events;
+  std::size_t i = 0;
+  while (i < pending.size()) {
+    if (pending[i] != '\x1b') {
+      events.press = true, ++i;
+      continue;
+    }
+    if (i + 1 >= pending.size()) break;  // the rest of the sequence is still to come
+    if (pending[i + 1] != '[') {
+      events.press = true, i += 2;
+      continue;
+    }
+    std::size_t end = i + 2;
+    while (end < pending.size() && static_cast<unsigned char>(pending[end]) >= 0x30 &&
+           static_cast<unsigned char>(pending[end]) <= 0x3F)
+      ++end;
+    if (end >= pending.size()) break;
+    const std::string_view parameters(pending.data() + i + 2, end - i - 2);
+    // The event type follows the modifiers, in the second field: ";5:3".
+    char event = '1';
+    if (const auto field = parameters.find(';'); field != std::string_view::npos) {
+      const std::string_view modifiers =
+          parameters.substr(field + 1, parameters.find(';', field + 1) - field - 1);
+      if (const auto colon = modifiers.find(':');
+          colon != std::string_view::npos && colon + 1 < modifiers.size())
+        event = modifiers[colon + 1];
+    }
+    if (event == '1') events.press = true;
+    if (event == '3') events.release = true;
+    i = end + 1;
+  }
+  pending.erase(0, i);
+  return events;
+}
+
+// A fresh press (a repeat of a key held from before does not count), and after it
+// everything until that key is let go.
+bool wait_kitty(std::optional<Clock::time_point> deadline) {
+  std::string pending;
+  bool pressed = false;
+  while (!pressed) {
+    if (!input_within(left_until(deadline)) || !read_some(&pending)) return false;
+    pressed = take_events(pending).press;
+  }
+  // Let go, or the events stopped coming.
+  while (input_within(kReleaseLostMs) && read_some(&pending))
+    if (take_events(pending).release) break;
+  return true;
 }
 
 }  // namespace
@@ -96,13 +183,23 @@ bool hold_until_key(std::optional<std::chrono::milliseconds> limit) {
     // The keyboard's mode before the prompt: a key typed as soon as the prompt stands is
     // neither echoed nor left to the line discipline.
     KeyMode mode;
+    std::optional<Clock::time_point> deadline;
+    if (limit) deadline = Clock::now() + *limit;
+    const bool kitty = known_terminal_answers() == TerminalAnswers::kitty;
+    if (kitty) {
+      write_all(STDOUT_FILENO, kKittyEvents);
+      kitty_pushed = 1;
+    }
+    // Only a key pressed once the prompt stands answers it: what came before (keys typed
+    // while the tool worked, the repeats of the key that started it) is dropped, and
+    // reaches no one.
+    tcflush(STDIN_FILENO, TCIFLUSH);
     write_all(STDOUT_FILENO, "Weiter mit beliebiger Taste");
-    int wait = -1;  // no limit
-    if (limit) wait = static_cast<int>(std::max<std::chrono::milliseconds::rep>(limit->count(), 0));
-    key = input_within(wait) && read_some();
-    // The rest of the key's bytes, so that none is left for the next reader.
-    for (int i = 0; key && i < 64 && input_within(kRestOfKeyMs); ++i)
-      if (!read_some()) break;
+    key = kitty ? wait_kitty(deadline) : wait_plain(deadline);
+    if (kitty) {
+      write_all(STDOUT_FILENO, kKittyPop);
+      kitty_pushed = 0;
+    }
   }
   write_all(STDOUT_FILENO, "\r\x1b[K");
   return key;

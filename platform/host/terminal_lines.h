@@ -18,8 +18,11 @@ namespace host {
 bool watched_terminal();
 
 // Shows "Weiter mit beliebiger Taste" at the cursor (the start of the line below the
-// tool's last line) and waits for a key, or until `limit` passes when one is given. The key
-// is read whole (all bytes of an escape sequence), so that it does not reach the program
+// tool's last line) and waits for a key, or until `limit` passes when one is given. Only a
+// key pressed after the prompt stands ends the wait: what was typed before is dropped. A
+// key held down acts once: the key is read whole, and with it its repeats, until no key
+// has come for 150 ms (on a terminal known to speak the kitty keyboard protocol, until the
+// key is let go; a repeat there ends no wait), so that nothing of it reaches the program
 // that started the tool; the prompt is erased. The terminal's modes are as before
 // afterwards, also when SIGINT, SIGTERM or SIGHUP ends the wait. Does nothing unless
 // watched_terminal(). Returns whether a key ended the wait.

@@ -269,6 +269,7 @@ void KeyDecoder::feed(std::string_view bytes, std::chrono::steady_clock::time_po
   // An ESC that waited out its delay before these bytes came is the Esc key, whatever follows.
   if (!pending_.empty() && now >= pending_since_ + esc_delay_) settle(now);
   now_ = last_input_ = now;
+  ++reads_;
   if (pending_.empty()) pending_since_ = now;
   pending_.insert(pending_.end(), bytes.begin(), bytes.end());
   run(false);
@@ -283,9 +284,16 @@ void KeyDecoder::settle(std::chrono::steady_clock::time_point now) {
 
 std::optional<Key> KeyDecoder::next() {
   if (head_ >= keys_.size()) return std::nullopt;
-  const Key k = keys_[head_++];
+  last_taken_ = keys_[head_++];
   if (head_ == keys_.size()) keys_.clear(), head_ = 0;
-  return k;
+  return last_taken_->key;
+}
+
+void KeyDecoder::drop_repeats() {
+  while (head_ < keys_.size() && last_taken_ && keys_[head_].key == last_taken_->key &&
+         keys_[head_].read == last_taken_->read)
+    ++head_;
+  if (head_ == keys_.size()) keys_.clear(), head_ = 0;
 }
 
 void KeyDecoder::clear() {
@@ -355,7 +363,7 @@ void KeyDecoder::push(Key k) {
     dropped_ = true;
     return;
   }
-  keys_.push_back(k);
+  keys_.push_back({k, reads_});
 }
 
 void KeyDecoder::push_character(char32_t c) {

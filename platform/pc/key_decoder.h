@@ -34,6 +34,10 @@ class KeyDecoder {
   std::size_t queued() const { return keys_.size() - head_; }
   // Drops the waiting keys and the bytes of an unfinished sequence.
   void clear();
+  // Drops the keys at the head of the queue that are the key next() gave last: a key held
+  // down sends its repeats, and those that came in one read with it are not keys of their
+  // own (five Enters that a terminal sends at once for a held Enter act once).
+  void drop_repeats();
   // Whether a key went down that gives no key of its own since the last call: a
   // modifier-only press (kitty protocol), Alt with a key that the PC lacks, and the like.
   bool take_modifier_press();
@@ -84,8 +88,14 @@ class KeyDecoder {
   std::chrono::steady_clock::time_point last_input_{};
   bool discarding_ = false;  // the tail of an overlong sequence is still coming
   int extra_modifiers_ = 0;  // Alt, while the sequence after ESC ESC is decoded
-  std::vector<Key> keys_;
+  struct Queued {
+    Key key;
+    unsigned read;  // the feed() that brought it
+  };
+  std::vector<Queued> keys_;
   std::size_t head_ = 0;
+  unsigned reads_ = 0;
+  std::optional<Queued> last_taken_;
   bool modifier_press_ = false;
   bool dropped_ = false;
   std::chrono::steady_clock::time_point report_until_{};

@@ -101,6 +101,22 @@ bool read_into_decoder(std::chrono::milliseconds limit) {
   return false;
 }
 
+void read_typed_meanwhile(bool enter_became_line_feed) {
+  if (terminal_gone) return;
+  char buf[4096];
+  for (;;) {
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    if (::poll(&in, 1, 0) <= 0) return;
+    const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+    if (n <= 0) {
+      if (n == 0 || (errno != EINTR && errno != EAGAIN)) terminal_gone = true;
+      return;
+    }
+    if (enter_became_line_feed) std::replace(buf, buf + n, '\n', '\r');
+    decoder().feed(std::string_view(buf, static_cast<std::size_t>(n)), Clock::now());
+  }
+}
+
 }  // namespace io
 
 std::optional<Key> poll_key() {

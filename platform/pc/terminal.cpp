@@ -331,6 +331,8 @@ void step_aside(Position cursor) {
                      std::clamp(cursor.column, 1, std::min(kColumns, window_size.columns))};
     io::write_all("\x1b[" + std::to_string(p.row) + ';' + std::to_string(p.column) + 'H');
   }
+  // Keys that came in one read with the one that starts the child are its repeats.
+  io::decoder().drop_repeats();
   leave_raw();
   io::screen_repaint_all();
 }
@@ -339,6 +341,11 @@ Position take_back(std::chrono::milliseconds timeout) {
   const Position before = pc::cursor();
   if (!taken) return before;
   enter_raw();
+  // Type-ahead from while the child ran, before anything typed from now on, which raw
+  // mode leaves as it is.
+  if (have_modes)
+    io::read_typed_meanwhile((found_modes.c_iflag & ICRNL) != 0 &&
+                             (found_modes.c_iflag & (INLCR | IGNCR)) == 0);
   read_size();
   io::screen_repaint_all();
   if (!interactive()) return before;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/pty/pty_terminal.h"
 
@@ -60,6 +62,61 @@ TEST(HeldLine, StaysUntilAKeyWithoutALimit) {
   EXPECT_TRUE(t.running());
   t.send(" ");
   EXPECT_TRUE(t.wait_for_text("held=key")) << t.dump();
+}
+
+// Keys typed before the prompt stood (while the tool worked, a held key's repeats) do not
+// answer it, and are gone afterwards.
+TEST(HeldLine, KeysTypedBeforeThePromptAreNoAnswer) {
+  Terminal t({HOST_TERMINAL_PROBE, "hold", "300", "typed-first"});
+  ASSERT_TRUE(t.wait_for_text(1, "Zeile")) << t.dump();
+  t.send("x\r\r");  // echoed: the terminal is in its own modes until the line is held
+  EXPECT_TRUE(t.wait_for_text("held=none modes=same left=0 ")) << t.dump();
+}
+
+// A key held down (Enter repeating every 40 ms) ends the wait once, and all its repeats are
+// read with it: none is left for the program that started the tool.
+TEST(HeldLine, AHeldKeyActsOnceWithItsRepeats) {
+  Terminal t({HOST_TERMINAL_PROBE, "hold"});
+  ASSERT_TRUE(t.wait_for_text(2, kPrompt)) << t.dump();
+  for (int i = 0; i < 25; ++i) {
+    t.send("\r");
+    std::this_thread::sleep_for(40ms);  // the terminal's auto-repeat
+  }
+  ASSERT_TRUE(t.wait_for_text("held=")) << t.dump();
+  EXPECT_TRUE(t.row_text(2).starts_with("held=key modes=same left=0 ")) << t.dump();
+}
+
+// Where the terminal speaks the kitty keyboard protocol, the line asks for its key events:
+// a repeat of a key held from before is no answer, a press is, and the wait reads on until
+// that key is let go, however long it is held.
+TEST(HeldLine, OnAKittyTerminalAFreshPressEndsItAndItsReleaseIsTaken) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> keys;  // sent 300 ms apart
+    const char* result;
+  };
+  const Case cases[] = {
+      {"repeats of a key held from before", {"\x1b[13;1:2u\x1b[13;1:2u", "\x1b[13;1:2u"}, "held=none"},
+      {"a press, held, then let go", {"\x1b[13u", "\x1b[13;1:2u", "\x1b[13;1:3u"}, "held=key"},
+      {"Shift+F5 pressed and let go", {"\x1b[15;2~", "\x1b[15;2:3~"}, "held=key"},
+      {"a terminal that took no kitty mode", {"a"}, "held=key"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Terminal t({HOST_TERMINAL_PROBE, "hold", "1200", "kitty"});
+    ASSERT_TRUE(t.wait_for_text(2, kPrompt)) << t.dump();
+    for (const std::string& key : c.keys) {
+      t.send(key);
+      std::this_thread::sleep_for(300ms);
+    }
+    ASSERT_TRUE(t.wait_for_text("held=", 5s)) << t.dump();
+    EXPECT_TRUE(t.row_text(2).starts_with(std::string(c.result) + " modes=same left=0 ")) << t.dump();
+    const std::string& out = t.output();
+    const auto pushed = out.find("\x1b[>11u");
+    ASSERT_NE(pushed, std::string::npos) << "the key events asked for";
+    EXPECT_NE(out.find("\x1b[<u", pushed), std::string::npos) << "and the mode popped again";
+    EXPECT_EQ(t.wait_exit(), 0);
+  }
 }
 
 TEST(HeldLine, NothingWaitsWithoutATerminalOnStandardInput) {

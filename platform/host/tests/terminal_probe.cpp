@@ -1,9 +1,12 @@
-// host_terminal_probe hold [LIMIT_MS]: writes a line, holds it, and reports how the wait
-// ended ("held=key" or "held=none"), whether the terminal's modes are as before, how many
-// input bytes were left for the next reader, and how long the hold took by the probe's own
-// clock ("took=MS", whole milliseconds rounded down).
+// host_terminal_probe hold [LIMIT_MS|-] [typed-first] [kitty]: writes a line, holds it, and
+// reports how the wait ended ("held=key" or "held=none"), whether the terminal's modes are as
+// before, how many input bytes were left for the next reader, and how long the hold took by
+// the probe's own clock ("took=MS", whole milliseconds rounded down). typed-first: holds
+// only once a key waits unread; kitty: the terminal is known to speak the kitty keyboard
+// protocol.
 // host_terminal_probe progress: shows 1000 progress lines as fast as it can, then "Ende".
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/host/terminal_answers.h"
 #include "platform/host/terminal_lines.h"
 #include "platform/host/write_all.h"
 
@@ -48,7 +52,14 @@ int main(int argc, char** argv) {
     tcgetattr(STDIN_FILENO, &before);
     out("Zeile\r\n");
     std::optional<std::chrono::milliseconds> limit;
-    if (argc > 2) limit = std::chrono::milliseconds(std::stoi(argv[2]));
+    if (argc > 2 && std::string(argv[2]) != "-") limit = std::chrono::milliseconds(std::stoi(argv[2]));
+    for (int i = 3; i < argc; ++i) {
+      if (std::string(argv[i]) == "kitty") host::remember_terminal_answers(host::TerminalAnswers::kitty);
+      if (std::string(argv[i]) == "typed-first") {
+        pollfd in{STDIN_FILENO, POLLIN, 0};
+        poll(&in, 1, -1);
+      }
+    }
     const auto start = std::chrono::steady_clock::now();
     const bool key = host::hold_until_key(limit);
     const auto took =

@@ -39,6 +39,11 @@ KeyDecoder& decoder();
 // or waiting up to `limit` for the first byte. False when nothing was read.
 bool read_into_decoder(std::chrono::milliseconds limit);
 
+// Reads what was typed while a child had the terminal in its own modes, all that waits,
+// into decoder(). `enter_became_line_feed`: those modes turned Enter's CR into LF (ICRNL),
+// which is undone, so that Enter typed meanwhile is Enter.
+void read_typed_meanwhile(bool enter_became_line_feed);
+
 // Asks the terminal where its cursor is (CSI 6n) and waits up to `timeout` for the answer;
 // the bytes read meanwhile stay keys.
 std::optional<Position> query_cursor(std::chrono::milliseconds timeout);

@@ -306,6 +306,33 @@ TEST(KeyDecoder, ClearDropsKeysAndUnfinishedSequences) {
   EXPECT_EQ(d.next(), (Key{'5', 6}));
 }
 
+// The repeats of the key last taken that came in the same read go; a key of its own, or the
+// same key in a later read (typed again), stays.
+TEST(KeyDecoder, DropRepeatsDropsOnlyTheLastKeysRepeatsOfItsRead) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> reads;
+    std::vector<Key> left;
+  };
+  const Key enter{13, 28}, three{'3', 4};
+  const Case cases[] = {
+      {"five Enters in one read", {"\r\r\r\r\r"}, {}},
+      {"Enter, its repeats, then 3, then Enter", {"\r\r\r3\r"}, {three, enter}},
+      {"Enter typed again later", {"\r", "\r"}, {enter}},
+      {"nothing after it", {"\r"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KeyDecoder d;
+    for (const std::string& read : c.reads) d.feed(read, Clock::now());
+    ASSERT_EQ(d.next(), enter);
+    d.drop_repeats();
+    std::vector<Key> left;
+    while (auto k = d.next()) left.push_back(*k);
+    EXPECT_EQ(left, c.left) << show(left);
+  }
+}
+
 // Random bytes, cut sequences, broken UTF-8 and random chunking: the decoder neither
 // crashes nor hangs nor grows, and decodes a clean key afterwards.
 TEST(KeyDecoder, SurvivesAMillionRandomInputs) {
