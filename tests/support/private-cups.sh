@@ -332,6 +332,17 @@ add_forward_printer() {
   add_queue "$name" "$uri" "$@"
 }
 
+# Ends what the server started and left running: a backend that forwards to a server that has
+# gone retries for minutes, each in a process group of its own, and outlives a killed server.
+# They are known by the server root that the server gives each of them.
+end_leftovers() {
+  local environ pid
+  for environ in $(grep -lzx -- "CUPS_SERVERROOT=$CUPS_DIR/etc" /proc/[0-9]*/environ 2>/dev/null); do
+    pid=${environ#/proc/}
+    kill -KILL "${pid%/environ}" 2>/dev/null || true
+  done
+}
+
 stop() {
   need_dir
   local pid i
@@ -346,6 +357,7 @@ stop() {
       sleep 0.05
     fi
   fi
+  end_leftovers
   rm -rf -- "$CUPS_DIR"
 }
 
