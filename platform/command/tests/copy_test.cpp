@@ -180,8 +180,8 @@ TEST(Copy, WritesNoLinkNorSpecialFileAsItsDestination) {
   }
 }
 
-// The append under a full disk: the tmpfs case needs root and a mount namespace, the file
-// size limit works for anyone.
+// The append under a full disk: the tmpfs case needs the right to mount in a namespace of
+// its own, the file size limit works for anyone; without that right the test is a skip.
 TEST(Copy, AFailedAppendLeavesItsFileByteForByte) {
   const std::string a(8000, 'a');
   const std::string b(8000, 'b');
@@ -191,10 +191,12 @@ TEST(Copy, AFailedAppendLeavesItsFileByteForByte) {
   } cases[] = {
       {"file size limit", "ulimit -f 20 && \"$COMMAND_COM\" /C \"copy a.txt + b.txt\""},
       {"full tmpfs",
-       "unshare -m sh -c 'mount -t tmpfs -o size=64k tmpfs voll || exit 99; cd voll; cp ../a.txt ../b.txt .;"
+       "unshare -m true || exit 99;"
+       " unshare -m sh -c 'mount -t tmpfs -o size=64k tmpfs voll || exit 99; cd voll; cp ../a.txt ../b.txt .;"
        " head -c 45056 /dev/zero > fuell; \"$COMMAND_COM\" /C \"copy a.txt + b.txt\"; rc=$?;"
        " cp a.txt ../a.txt; ls -A > ../left; exit $rc'"},
   };
+  std::string missing;
   for (const auto& c : cases) {
     TempFolder temp;
     write_file(temp / "a.txt", a);
@@ -202,7 +204,7 @@ TEST(Copy, AFailedAppendLeavesItsFileByteForByte) {
     fs::create_directory(temp / "voll");
     const Result r = run_shell(temp.path(), c.script);
     if (r.exit_code == 99) {
-      EXPECT_NE(geteuid(), 0u) << c.name << ": root could not mount a tmpfs";
+      missing = std::string(c.name) + ": this machine lets no test mount a tmpfs\n" + r.err;
       continue;
     }
     EXPECT_EQ(r.exit_code, 1) << c.name << "\n" << r.out << r.err;
@@ -213,6 +215,7 @@ TEST(Copy, AFailedAppendLeavesItsFileByteForByte) {
     for (const auto& e : fs::directory_iterator(temp.path()))
       EXPECT_NE(e.path().filename().string().front(), '.') << c.name << ": left " << e.path();
   }
+  if (!missing.empty()) GTEST_SKIP() << missing;
 }
 
 TEST(Copy, JoinOfTheMenuPrintJob) {
