@@ -7,9 +7,9 @@ status=0
 
 # page | what it must name | what it must not name
 cases=(
-  "verlino|COMSPEC VERLINO_DRIVE_X VERLINO_ESC_DELAY_MS lib/verlino/command.com share/verlino/anleit.txt text3.tmp --help --version|ZANOPRESS_TIMEOUT MUTARI_DEBUG"
-  "zanview|VERLINO_ESC_DELAY_MS VERLINO_DRIVE_X share/verlino TEXT3.TMP --help --version|COMSPEC ZANOPRESS_TIMEOUT MUTARI_DEBUG"
-  "zanprint|LPDEST PRINTER CUPS_SERVER ZANOPRESS_TIMEOUT VERLINO_DRIVE_X text3.pdf text3-2.pdf share/verlino TEXT3.TMP --pdf --check --help --version|COMSPEC MUTARI_DEBUG VERLINO_ESC_DELAY_MS"
+  "verlino|COMSPEC VERLINO_DRIVE_X VERLINO_ESC_DELAY_MS VERLINO_CHARSET lib/verlino/command.com share/verlino/anleit.txt text3.tmp --help --version|ZANOPRESS_TIMEOUT MUTARI_DEBUG"
+  "zanview|VERLINO_ESC_DELAY_MS VERLINO_DRIVE_X VERLINO_CHARSET share/verlino TEXT3.TMP --help --version|COMSPEC ZANOPRESS_TIMEOUT MUTARI_DEBUG"
+  "zanprint|LPDEST PRINTER CUPS_SERVER ZANOPRESS_TIMEOUT VERLINO_DRIVE_X VERLINO_CHARSET text3.pdf text3-2.pdf share/verlino TEXT3.TMP --pdf --check --help --version|COMSPEC MUTARI_DEBUG VERLINO_ESC_DELAY_MS"
   "mutari|DISPLAY LPDEST PRINTER CUPS_SERVER ZANOPRESS_TIMEOUT MUTARI_DEBUG --help --version|COMSPEC VERLINO_ESC_DELAY_MS"
 )
 for c in "${cases[@]}"; do

@@ -1,7 +1,8 @@
 // verlino on terminals as Linux users have them: one that never answers a query, keys held
-// down or typed while a child runs.
+// down or typed while a child runs, a locale whose character set is not UTF-8.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,6 +17,12 @@ namespace {
 
 using menu_test::VerlinoSession;
 using namespace std::chrono_literals;
+
+std::string repeat(const std::string& piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
 
 std::size_t count(std::string_view haystack, std::string_view needle) {
   std::size_t n = 0;
@@ -153,6 +160,53 @@ TEST(VerlinoTerminal, KeysTypedWhileTheListingIsBuiltActOnTheNewJob) {
     terminal.send("\x1b");
     EXPECT_EQ(terminal.wait_exit(20s), 0) << terminal.dump();
     EXPECT_EQ(session.log(), c.log) << "once";
+  }
+}
+
+// Under a locale whose character set is not UTF-8, the screen comes in that set: under C
+// (ASCII) no byte from 0x80 up reaches the terminal, the lines are drawn by its
+// line-drawing set, and what ASCII lacks is "?", each in its own cell. Under C.UTF-8, or with
+// VERLINO_CHARSET=UTF-8 under C, the glyphs come in UTF-8, as always.
+TEST(VerlinoTerminal, TheScreenInTheLocalesCharacterSet) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> env;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {"LC_ALL=C", {"LC_ALL=C"}, false},
+      {"LANG=C", {"LANG=C"}, false},
+      {"LC_ALL=C.UTF-8", {"LC_ALL=C.UTF-8"}, true},
+      {"VERLINO_CHARSET=UTF-8 under C", {"LC_ALL=C", "VERLINO_CHARSET=UTF-8"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    VerlinoSession session(
+        {}, {}, [&](pty_test::Options& o) { o.env.insert(o.env.end(), c.env.begin(), c.env.end()); });
+    auto& terminal = session.terminal();
+    ASSERT_TRUE(session.menu_waiting()) << terminal.dump();
+    const std::string& out = terminal.output();
+    if (c.utf8) {
+      EXPECT_NE(out.find("═"), std::string::npos);
+      EXPECT_EQ(out.find("\x1b(0"), std::string::npos);
+      EXPECT_EQ(terminal.row_text(19), repeat("═", 80));
+      EXPECT_TRUE(terminal.row_text(1).starts_with("           Verlino - Demo für ZANOPRESS"))
+          << terminal.dump();
+    } else {
+      EXPECT_EQ(
+          std::count_if(out.begin(), out.end(), [](char b) { return static_cast<unsigned char>(b) >= 0x80; }),
+          0);
+      // The double line as the line-drawing set draws it, a single one.
+      EXPECT_EQ(terminal.row_text(19), repeat("─", 80)) << terminal.dump();
+      EXPECT_TRUE(terminal.row_text(4).starts_with("        " + repeat("─", 58) + "-")) << terminal.dump();
+      EXPECT_TRUE(terminal.row_text(1).starts_with("           Verlino - Demo f?r ZANOPRESS"))
+          << terminal.dump();
+      EXPECT_TRUE(terminal.row_text(14).starts_with(
+          "   W?hle die gew?nschte Funktion (1), (2), (3), (Eingabe) oder (Esc)"))
+          << terminal.dump();
+    }
+    terminal.send("\x1b");
+    EXPECT_EQ(terminal.wait_exit(20s), 0) << terminal.dump();
   }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/cp437/cp437.h"
+#include "platform/host/terminal_charset.h"
 #include "platform/host/write_all.h"
 
 namespace host {
@@ -14,7 +15,7 @@ bool is_terminal(int fd) {
 }
 
 bool write_text(int fd, std::string_view cp437) {
-  if (is_terminal(fd)) return write_all(fd, cp437::to_terminal_text(cp437)) == 0;
+  if (is_terminal(fd)) return write_all(fd, terminal_charset().text(cp437::to_terminal_text(cp437))) == 0;
   return write_all(fd, cp437) == 0;
 }
 

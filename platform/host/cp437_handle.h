@@ -1,6 +1,7 @@
 // CP437 text written to a host handle: on a terminal as the glyphs the PC shows for its
-// bytes (UTF-8), so that no byte of a file name or a file's content can become an escape
-// sequence; written to a file or a pipe, the bytes themselves, as DOS wrote them.
+// bytes (in the terminal's character set, platform/host/terminal_charset.h), so that no byte of a file name
+// or a file's content can become an escape sequence; written to a file or a pipe, the bytes themselves, as
+// DOS wrote them.
 #pragma once
 
 #include <string_view>

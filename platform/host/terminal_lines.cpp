@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "platform/host/terminal_answers.h"
+#include "platform/host/terminal_charset.h"
 #include "platform/host/write_all.h"
 
 namespace host {
@@ -219,7 +220,7 @@ bool ProgressLine::due() const {
 void ProgressLine::show(std::string_view utf8, bool now) {
   if (!active_ || (!now && !due())) return;
   std::string line = "\r";
-  line += utf8;
+  line += terminal_charset().text(utf8);
   line += "\x1b[K";
   write_all(STDOUT_FILENO, line);
   shown_ = true;

@@ -57,6 +57,7 @@ void FrameRenderer::forget_contents() {
 }
 
 void FrameRenderer::invalidate() {
+  set_known_ = false;
   forget_contents();
   attr_ = -1;
   row_ = column_ = 0;
@@ -125,7 +126,10 @@ void FrameRenderer::put(int row, int column, std::uint8_t ch, std::uint8_t attr,
                         std::string& out) {
   move_to(row, column, out);
   set_attribute(attr, out);
-  cp437::append_utf8(out, cp437::kGlyphs[ch]);
+  if (charset_)
+    charset_->append_glyph(out, ch, line_drawing_);
+  else
+    cp437::append_utf8(out, cp437::kGlyphs[ch]);
   // In the terminal's last column the cursor stays there with a wrap pending: the next
   // glyph would land on the next row (or scroll the screen), so the next cell needs a move.
   column_ = column + 1 > size.columns ? 0 : column + 1;
@@ -179,6 +183,10 @@ void FrameRenderer::render(const Frame& frame, const Written& written, Position 
   size.rows = std::max(size.rows, 1);
   size.columns = std::max(size.columns, 1);
   if (size != size_) forget_contents();
+  // Whatever a child or a signal left switched in, the normal set from here on.
+  if (!set_known_ && charset_ && !charset_->utf8()) out += "\x1b(B";
+  set_known_ = true;
+  line_drawing_ = false;
   const bool small = size.rows < kRows || size.columns < kColumns;
   const int message_row = small ? size.rows : 0;
   const int rows = std::min(kRows, message_row > 0 && message_row <= kRows ? message_row - 1 : size.rows);
@@ -242,6 +250,7 @@ void FrameRenderer::render(const Frame& frame, const Written& written, Position 
     message_at_ = message_row;
   }
   size_ = size;
+  host::TerminalCharset::end_line_drawing(out, line_drawing_);
 
   move_to(std::clamp(cursor.row, 1, std::max(rows, 1)), std::clamp(cursor.column, 1, columns), out);
   if (shape == CursorShape::hidden) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/terminal_charset.h"
 #include "platform/pc/detail/terminal_io.h"
 #include "platform/pc/screen.h"
 
@@ -24,8 +25,10 @@ using Written = std::bitset<kRows * kColumns>;
 
 class FrameRenderer {
  public:
-  // `truecolor`: the exact CGA RGB values instead of the 16 ANSI colours.
-  explicit FrameRenderer(bool truecolor = false) : truecolor_(truecolor) {}
+  // `truecolor`: the exact CGA RGB values instead of the 16 ANSI colours. `charset`: the
+  // terminal's character set; without one, UTF-8. A render ends in the normal set.
+  explicit FrameRenderer(bool truecolor = false, const host::TerminalCharset* charset = nullptr)
+      : truecolor_(truecolor), charset_(charset) {}
 
   // The terminal's contents, colours, cursor and cursor shape are unknown: the next render
   // sends every written cell.
@@ -57,6 +60,9 @@ class FrameRenderer {
   void send_scrolls(int rows, std::string& out);
 
   bool truecolor_;
+  const host::TerminalCharset* charset_;
+  bool line_drawing_ = false;  // the terminal's line-drawing set is switched in
+  bool set_known_ = false;     // whether line_drawing_ is what the terminal has
   Frame shown_{};
   Written known_{};                    // the cells whose shown_ is what the terminal shows
   std::bitset<kRows> beside_blank_{};  // rows whose part right of column 80 is blank

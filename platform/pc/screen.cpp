@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/host/terminal_charset.h"
 #include "platform/pc/detail/terminal_io.h"
 #include "platform/pc/frame_renderer.h"
 
@@ -27,7 +28,7 @@ CursorShape cursor_shape = CursorShape::hidden;
 
 FrameRenderer& renderer() {
   // Never destroyed: the last flush comes from atexit, after static destructors may have run.
-  static FrameRenderer& r = *new FrameRenderer(wants_truecolor());
+  static FrameRenderer& r = *new FrameRenderer(wants_truecolor(), &host::terminal_charset());
   return r;
 }
 

@@ -15,6 +15,7 @@
 
 #include "platform/host/ending_signals.h"
 #include "platform/host/terminal_answers.h"
+#include "platform/host/terminal_charset.h"
 #include "platform/host/write_all.h"
 #include "platform/pc/detail/terminal_io.h"
 #include "platform/pc/key_decoder.h"
@@ -33,6 +34,8 @@ constexpr char kRestore[] = "\x18\x1b[0m\x1b[?25h\x1b[0 q\x1b>";
 // The keypad in application mode: its keys come as sequences of their own, so that its
 // Enter is Enter also where a terminal would send a line feed for it (tmux).
 constexpr char kKeypadApplication[] = "\x1b=";
+// The terminal's normal character set in place of its line-drawing set.
+constexpr char kNormalSet[] = "\x1b(B";
 constexpr char kKittyPop[] = "\x1b[<u";
 // Esc as an unambiguous sequence, so that a lone Esc needs no delay.
 constexpr char kKittyPush[] = "\x1b[>1u";
@@ -55,6 +58,8 @@ volatile sig_atomic_t resized = 0;
 std::atomic<void (*)()> ending_cleanup{nullptr};
 int wake_pipe[2] = {-1, -1};
 bool kitty_protocol = false;
+// The terminal's character set is not UTF-8: a frame cut short may leave its line-drawing set in.
+bool line_drawing_possible = false;
 Position start_cursor{1, 1};
 io::Size window_size{kRows, kColumns};
 
@@ -73,6 +78,7 @@ void write_raw(const char* bytes, std::size_t n) {
 void restore_modes() {
   if (isatty(STDOUT_FILENO)) {
     write_raw(kRestore, sizeof kRestore - 1);
+    if (line_drawing_possible) write_raw(kNormalSet, sizeof kNormalSet - 1);
     for (sig_atomic_t i = 0; i < kitty_depth; ++i) write_raw(kKittyPop, sizeof kKittyPop - 1);
   }
   if (have_modes) tcsetattr(modes_fd, TCSADRAIN, &found_modes);
@@ -267,6 +273,7 @@ void take() {
   raw_modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   raw_modes.c_cc[VMIN] = 1;
   raw_modes.c_cc[VTIME] = 0;
+  line_drawing_possible = !host::terminal_charset().utf8();
   install_handlers();
   enter_raw();
   read_size();
