@@ -85,6 +85,10 @@ double DisplayScale() {
   return scale;
 }
 
+int Scaled(int length) {
+  return static_cast<int>(std::lround(length * scale));
+}
+
 void CloseDisplay() {
   fl_close_display();
 }

@@ -17,6 +17,8 @@ std::string OpenDisplay(const char* program_name);
 // resolution / 96. It goes in steps of a quarter, as the desktops' scales do, so that a
 // screen of 100 dpi still draws at 1 and 192 dpi at exactly 2; it is never below 1.
 double DisplayScale();
+// A length of the program's windows at 96 dpi, in pixels of the open display.
+int Scaled(int length);
 
 // Closes the display, once the program's windows are gone.
 void CloseDisplay();

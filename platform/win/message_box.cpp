@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "platform/win/detail/window.h"
+#include "platform/win/display.h"
 #include "platform/win/window.h"
 
 namespace win {
 
 namespace {
 
+// At 96 dpi; the box is drawn at the display's scale.
 constexpr int kMargin = 16;
 constexpr int kIconSize = 32;
 constexpr int kButtonWidth = 88;
@@ -25,14 +27,14 @@ constexpr int kButtonHeight = 26;
 // A red disc with a white cross.
 class ErrorIcon : public Fl_Widget {
  public:
-  ErrorIcon(int x, int y) : Fl_Widget(x, y, kIconSize, kIconSize) {}
+  ErrorIcon(int x, int y, int size) : Fl_Widget(x, y, size, size) {}
   void draw() override {
     fl_color(FL_RED);
     fl_pie(x(), y(), w(), h(), 0, 360);
     fl_color(FL_BLACK);
     fl_arc(x(), y(), w(), h(), 0, 360);
     fl_color(FL_WHITE);
-    fl_line_style(FL_SOLID | FL_CAP_ROUND, 4);
+    fl_line_style(FL_SOLID | FL_CAP_ROUND, std::max(1, w() / 8));
     const int inset = w() / 3;
     fl_line(x() + inset, y() + inset, x() + w() - inset, y() + h() - inset);
     fl_line(x() + w() - inset, y() + inset, x() + inset, y() + h() - inset);
@@ -71,19 +73,22 @@ int MessageBoxA(HWND /*owner*/, const char* text, const char* caption, UINT type
   fl_font(FL_HELVETICA, FL_NORMAL_SIZE);
   int text_width = 0, text_height = 0;
   fl_measure(text, text_width, text_height, 0);
+  const int margin = Scaled(kMargin), icon_size = Scaled(kIconSize);
+  const int button_height = std::max(Scaled(kButtonHeight), fl_height() + Scaled(8));
+  const int button_width = std::max(Scaled(kButtonWidth), static_cast<int>(fl_width("OK")) + Scaled(16));
   const bool icon = (type & MB_ICONERROR) != 0;
-  const int text_x = kMargin + (icon ? kIconSize + kMargin : 0);
-  const int width = std::max(text_x + text_width + kMargin, kButtonWidth + 2 * kMargin);
-  const int body = std::max(text_height, icon ? kIconSize : 0);
-  const int height = kMargin + body + kMargin + kButtonHeight + kMargin;
+  const int text_x = margin + (icon ? icon_size + margin : 0);
+  const int width = std::max(text_x + text_width + margin, button_width + 2 * margin);
+  const int body = std::max(text_height, icon ? icon_size : 0);
+  const int height = margin + body + margin + button_height + margin;
 
   auto window = std::make_unique<Fl_Window>(width, height);
   window->copy_label(caption ? caption : "");
-  if (icon) new ErrorIcon(kMargin, kMargin);
-  new PlainText(text_x, kMargin + (body - text_height) / 2, text_width, text_height, text);
+  if (icon) new ErrorIcon(margin, margin, icon_size);
+  new PlainText(text_x, margin + (body - text_height) / 2, text_width, text_height, text);
   bool closed = false;
-  auto* ok = new Fl_Return_Button((width - kButtonWidth) / 2, height - kMargin - kButtonHeight, kButtonWidth,
-                                  kButtonHeight, "OK");
+  auto* ok = new Fl_Return_Button((width - button_width) / 2, height - margin - button_height, button_width,
+                                  button_height, "OK");
   auto close = [](Fl_Widget*, void* flag) { *static_cast<bool*>(flag) = true; };
   ok->callback(close, &closed);
   window->end();

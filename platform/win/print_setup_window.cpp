@@ -99,12 +99,12 @@ void fill(Fl_Choice* choice, const std::vector<Choice>& entries, const std::stri
 // texts in the display's font need it.
 class Measures {
  public:
-  Measures() : scale_(DisplayScale()) {
+  Measures() {
     fl_font(FL_HELVETICA, FL_NORMAL_SIZE);
     line_ = fl_height();
   }
   // A length of the 96-dpi dialog at this scale.
-  int px(int length) const { return static_cast<int>(std::lround(length * scale_)); }
+  int px(int length) const { return Scaled(length); }
   // The height of one line of text.
   int line() const { return line_; }
   // The width of a label as it is drawn: its "&" marks no letter of its own.
@@ -125,7 +125,6 @@ class Measures {
   }
 
  private:
-  double scale_;
   int line_;
 };
 

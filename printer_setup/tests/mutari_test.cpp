@@ -228,6 +228,23 @@ TEST_F(Mutari, TheDialogAndItsFontsScaleWithTheDesktopsResolutionAndStandWhereIt
   }
 }
 
+TEST_F(Mutari, TheErrorBoxScalesAsTheDialogDoes) {
+  std::vector<Xvfb::Geometry> boxes;
+  for (const int dpi : {96, 192}) {
+    Xvfb xvfb(2048, 1536, dpi);
+    xvfb.set_resources("Xft.dpi: " + std::to_string(dpi) + "\n");
+    PrivateCups cups;  // no printer: no default
+    RunningProgram run(mutari(env_for(xvfb, cups)));
+    const std::string box = xvfb.wait_for_window(kErrorBox);
+    ASSERT_FALSE(box.empty()) << dpi << run.error_so_far();
+    boxes.push_back(xvfb.geometry(box));
+    xvfb.key(box, "Return");
+    EXPECT_EQ(run.wait().exit_code, 1) << dpi;
+  }
+  EXPECT_GE(boxes[1].width, 1.8 * boxes[0].width) << boxes[0].width << " " << boxes[1].width;
+  EXPECT_GE(boxes[1].height, 1.8 * boxes[0].height) << boxes[0].height << " " << boxes[1].height;
+}
+
 TEST_F(Mutari, TheKeysWorkAsInTheDesktopsDialogs) {
   Xvfb xvfb(1024, 768);
   PrivateCups cups;
