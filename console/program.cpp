@@ -12,6 +12,7 @@
 
 #include "console/detail/channels.h"
 #include "console/detail/error_numbers.h"
+#include "console/detail/job_folder.h"
 #include "console/detail/keyboard.h"
 #include "console/detail/program.h"
 #include "console/detail/run_error.h"
@@ -78,17 +79,27 @@ void prompt_for_a_key() {
   detail::screen_console_output("\r\n");
 }
 
-// The end sequence of every end: the normal one, after a report and after a break.
-void end_sequence() {
+// The exit status that tells how the program ended: 1 after every end through the error
+// report (a run-time error, a fatal code, a break during line input), which a script or a
+// launcher must be able to tell from a good run; 0 after the normal end.
+int exit_status() {
+  return run_error_code != 0 || interrupted ? 1 : 0;
+}
+
+// The end sequence of every end: the normal one, after a report and after a break. Gives
+// the exit status.
+int end_sequence() {
   run_end_actions();
   if (run_error_code >= kFatalDosVersion) {
     pc::hand_back();
-    return;
+  } else {
+    // The prompt is for a user at the console: neither side of it redirected.
+    const bool at_console = pc::input_is_terminal() && pc::output_is_terminal();
+    if ((run_error_code != 0 || interrupted) && at_console) prompt_for_a_key();
+    detail::screen_hand_back();
   }
-  // The prompt is for a user at the console: neither side of it redirected.
-  const bool at_console = pc::input_is_terminal() && pc::output_is_terminal();
-  if ((run_error_code != 0 || interrupted) && at_console) prompt_for_a_key();
-  detail::screen_hand_back();
+  detail::job_folder_remove();
+  return exit_status();
 }
 
 // A trap interrupts the instruction that caused it; the report names the call of the
@@ -98,8 +109,7 @@ void arithmetic_trap(pc::ArithmeticTrap trap, const void* address) {
   ErrorCode code = kDivisionByZero;
   if (trap == pc::ArithmeticTrap::overflow) code = in_operation ? kIllegalCall : kOverflow;
   report(code, in_operation ? in_operation : address);
-  end_sequence();
-  std::_Exit(0);
+  std::_Exit(end_sequence());
 }
 
 }  // namespace
@@ -121,13 +131,12 @@ int program_start(void (*main_routine)()) {
   } catch (const std::bad_alloc&) {
     report(kOutOfMemory, nullptr);
   }
-  end_sequence();
-  return 0;
+  return end_sequence();
 }
 
 void program_end() {
-  end_sequence();
-  std::exit(0);
+  // An end action that fails reports its error: then this end, too, went through a report.
+  std::exit(end_sequence());
 }
 
 void program_at_end(void (*action)()) {
@@ -136,8 +145,7 @@ void program_at_end(void (*action)()) {
 
 void detail::program_break() {
   interrupted = true;
-  end_sequence();
-  std::exit(0);
+  std::exit(end_sequence());
 }
 
 }  // namespace console

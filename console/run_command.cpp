@@ -20,9 +20,6 @@ namespace console {
 
 namespace {
 
-// DOS's command tail holds at most 127 bytes: "/C " and the command.
-constexpr int kLongestCommand = 124;
-
 // The interpreter: COMSPEC (its name exactly in upper case), a DOS name or a host path;
 // without it verlino's own interpreter, found from verlino's executable (beside it in the
 // build tree, in lib/verlino of an installed tree). That is the counterpart of DOS's
@@ -38,12 +35,16 @@ std::string interpreter() {
 
 }  // namespace
 
-void run_command(const Text& command, int quoting) {
+void run_command(const Text& command) {
   OperationEntry entry{__builtin_return_address(0)};
-  if (command.length() - quoting > kLongestCommand) run_error(kIllegalCall);
+  // DOS's command tail held 127 bytes; Linux has none: the bound is what the host can hand
+  // to the interpreter as one argument. Finding the interpreter changes nothing, so a
+  // command beyond it still ends the program before anything has changed or started.
+  const std::string program = interpreter();
+  if (static_cast<std::size_t>(command.length()) > dos::argument_room(program, {"/C"}))
+    run_error(kIllegalCall);
   std::vector<std::string> arguments;
   if (!command.empty()) arguments = {"/C", command.bytes()};
-  const std::string program = interpreter();
 
   detail::screen_step_aside();
   const dos::Error started = dos::run_program(program, arguments).error();  // the exit code is not looked at

@@ -6,10 +6,10 @@
 
 namespace console {
 
-// At most 124 bytes (else error 5), not counting `quoting`: the quotes that the caller
-// put around a name so that the interpreter takes it whole (a blank in it, a "/" at its
-// start), which a DOS path would not have needed. Returns when the interpreter has
-// ended. Its exit status is never looked at.
-void run_command(const Text& command, int quoting = 0);
+// Any command that the host can hand to the interpreter as one argument: up to 131 071
+// bytes, Linux's longest argument, less where a very large environment leaves less of the
+// host's room for arguments (ARG_MAX); a longer one is error 5, before anything is
+// started. Returns when the interpreter has ended. Its exit status is never looked at.
+void run_command(const Text& command);
 
 }  // namespace console

@@ -3,12 +3,13 @@
 // into text3.tmp.
 #include "menu/build_print_job.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "console/channels.h"
+#include "console/job_folder.h"
 #include "console/run_command.h"
 #include "console/text.h"
 #include "menu/replace_in_file.h"
@@ -68,12 +69,34 @@ bool is_dir_switch(std::string_view word) {
   return true;
 }
 
+// Whether a name means a place below the current folder of drive C: it has no root ("\"
+// or "/") after its drive, and its drive is C or none. Another drive keeps its own current
+// folder.
+bool relative_to_start(std::string_view name) {
+  if (name.size() >= 2 && name[1] == ':') {
+    if (!is_one_of(name[0], "C")) return false;
+    name.remove_prefix(2);
+  }
+  return name.empty() || (name.front() != '\\' && name.front() != '/');
+}
+
+// The name of `name` in the folder that the program was started in: the commands run in the
+// job folder, but a path typed without a root means what it meant to the user.
+std::string in_start_dir(std::string_view name) {
+  if (name.size() >= 2 && name[1] == ':') name.remove_prefix(2);
+  std::string full = console::program_start_dir().bytes();
+  if (name.empty()) return full;
+  if (full.empty() || full.back() != '\\') full += '\\';
+  full += name;
+  return full;
+}
+
 // The path as the interpreter has to see it for DIR to take all of it as the one name to
 // list, and the switches typed after it as switches: DIR's switches at its end stay
-// outside; the name before them is quoted where it needs it (needs_quotes), each " in it
-// doubled, so that it can neither redirect the listing nor start a second command.
-// Returns it with the number of bytes that the quoting added.
-std::pair<Text, int> path_for_listing(const Text& path) {
+// outside; the name before them, without the blanks around it, is made full where it has
+// no root (in_start_dir) and quoted where it needs it (needs_quotes), each " in it doubled,
+// so that it can neither redirect the listing nor start a second command.
+Text path_for_listing(const Text& path) {
   const std::string_view typed = path.bytes();
   std::string_view name = typed;
   for (;;) {
@@ -84,14 +107,15 @@ std::pair<Text, int> path_for_listing(const Text& path) {
     if (!is_dir_switch(name.substr(begin, end + 1 - begin))) break;
     name = name.substr(0, begin);
   }
+  const std::string_view switches = typed.substr(name.find_last_not_of(" \t") + 1);  // as typed
   name = name.substr(0, name.find_last_not_of(" \t") + 1);
-  if (!needs_quotes(name)) return {path, 0};
+  name.remove_prefix(std::min(name.size(), name.find_first_not_of(" \t")));
+  const std::string full = relative_to_start(name) ? in_start_dir(name) : std::string{name};
+  if (!needs_quotes(full)) return Text{full + std::string{switches}};
   std::string quoted = "\"";
-  for (const char c : name) quoted.append(c == '"' ? 2 : 1, c);
+  for (const char c : full) quoted.append(c == '"' ? 2 : 1, c);
   quoted += '"';
-  const int added = static_cast<int>(quoted.size() - name.size());
-  quoted += typed.substr(name.size());  // the blanks and switches as typed
-  return {Text{quoted}, added};
+  return Text{quoted + std::string{switches}};
 }
 
 }  // namespace
@@ -117,11 +141,9 @@ void build_print_job() {
   // The header must be complete on disk before the interpreter runs.
   console::chan_close({kHeaderChannel});
 
-  // The bound of the command line is judged on the line as typed, before the quotes.
-  const auto [dir_path, quoting] = path_for_listing(listing_path);
-  console::run_command(console::text_concat(console::text_concat(Text{"dir "_cp437}, dir_path),
-                                            Text{" /O:GNE  > text2.tmp"_cp437}),
-                       quoting);
+  console::run_command(
+      console::text_concat(console::text_concat(Text{"dir "_cp437}, path_for_listing(listing_path)),
+                           Text{" /O:GNE  > text2.tmp"_cp437}));
 
   Text directory;
   Text file_name;

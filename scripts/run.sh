@@ -60,7 +60,7 @@ if ! zanprint --check >/dev/null 2>&1; then
     "$cups" add-folder-printer Verlino-PDF "$printed" --default >/dev/null
     notice="Kein Drucker erreichbar: Gedrucktes landet für diesen Lauf als PDF in $printed/"
   else
-    notice="Kein Drucker erreichbar: zanprint legt Gedrucktes als PDF neben den Druckauftrag in $run_dir/"
+    notice="Kein Drucker erreichbar: zanprint legt Gedrucktes als PDF in $run_dir/ ab"
   fi
   echo "$notice"
 fi

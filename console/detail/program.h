@@ -5,7 +5,7 @@ namespace console::detail {
 
 // Ctrl+C or Ctrl+Break during line input, after "*Unterbrochen*" was written: the end
 // sequence as after a run-time error (with the prompt when the console is not
-// redirected), exit code 0.
+// redirected), exit code 1.
 [[noreturn]] void program_break();
 
 }  // namespace console::detail

@@ -12,7 +12,7 @@ using ChannelsEndTest = console_test::ChannelTest;
 TEST_F(ChannelsEndTest, EverythingPrintedBeforeAnErrorIsInItsFile) {
   const test_support::Outcome r =
       test_support::run_program({.argv = {CHANNELS_END_PROBE}, .cwd = folder.path()});
-  EXPECT_EQ(r.exit_code, 0) << r.describe();
+  EXPECT_EQ(r.exit_code, 1) << r.describe();
 
   std::string expected;
   for (int i = 1; i <= 100; ++i) expected += "Zeile " + std::to_string(i) + "\r\n";

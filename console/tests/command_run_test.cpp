@@ -1,6 +1,9 @@
 // run_command on a real pseudo-terminal: the probe steps aside for the command
 // interpreter, which runs on the same terminal, and takes the screen back.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,20 +17,47 @@ namespace fs = std::filesystem;
 
 const std::string kIllegalCall = "Unzulässiger Funktionsaufruf";
 
-std::string padded(std::string command, std::size_t length) {
-  command.resize(length, ' ');
-  return command;
+// The probe's step that runs `command` padded with blanks to `length` bytes, written short
+// ({N* }) so that the probe's own arguments stay small.
+std::string run_padded(const std::string& command, std::size_t length) {
+  return "run:" + command + "{" + std::to_string(length - command.size()) + "* }";
 }
 
-TEST(RunCommand, CommandOf124BytesRunsAndOf125EndsWithError5BeforeAnyChild) {
+// Linux has no command tail of 127 bytes: a command runs when the host can hand it to the
+// interpreter. Where a large environment leaves less of the host's room for arguments and
+// environment (ARG_MAX), a command beyond what is left ends the program with error 5
+// before any child has started, and a shorter one still runs.
+TEST(RunCommand, EveryCommandTheHostCanPassRunsAndOneBeyondItIsError5BeforeAnyChild) {
   const std::string command = "echo ja>marker.txt";
+  const std::size_t longer_than_dos = 20'000;
   {
-    Probe p({"run:" + padded(command, 124), "P:nach"});
+    Probe p({run_padded(command, longer_than_dos), "P:nach"});
+    EXPECT_EQ(p.term().wait_exit(), 0) << p.term().dump();
+    EXPECT_EQ(p.read("marker.txt"), "ja\r\n");
+  }
+  // The kernel's room for a program's arguments and environment (fs/exec.c): a quarter of
+  // the stack's limit as sysconf gives it, between 128 KiB and 6 MiB. The environment is
+  // filled up to 10 000 bytes below it, less what the test's own takes.
+  const long room = std::clamp(sysconf(_SC_ARG_MAX), 128L * 1024, 6L * 1024 * 1024);
+  long taken = 0;
+  for (char** e = environ; *e != nullptr; ++e)
+    taken += static_cast<long>(std::strlen(*e) + 1 + sizeof(char*));
+  // No one string may pass 128 KiB: the filler comes in parts.
+  std::vector<std::string> filler;
+  for (long left = room - taken - 10'000; left > 0; left -= 100'000) {
+    const std::string name = "FUELLUNG" + std::to_string(filler.size()) + "=";
+    const long part = std::min(left, 100'000L);
+    filler.push_back(name + std::string(static_cast<std::size_t>(std::max(
+                                            part - static_cast<long>(name.size() + 1 + sizeof(char*)), 0L)),
+                                        'x'));
+  }
+  {
+    Probe p({run_padded(command, 2'000), "P:nach"}, {.env = filler});
     EXPECT_EQ(p.term().wait_exit(), 0) << p.term().dump();
     EXPECT_EQ(p.read("marker.txt"), "ja\r\n");
   }
   {
-    Probe p({"P:vor", "run:" + padded(command, 125), "P:nach"});
+    Probe p({"P:vor", run_padded(command, longer_than_dos), "P:nach"}, {.env = filler});
     p.expect_error_end(kIllegalCall);
     EXPECT_FALSE(fs::exists(p.dir() / "marker.txt"));
     EXPECT_FALSE(p.term().wait_for_text("nach", 0ms));

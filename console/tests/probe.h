@@ -71,7 +71,7 @@ class Probe {
     // Keys typed in the prompt's first moment do not answer it: the key goes once it waits.
     EXPECT_TRUE(term_->wait_for_key_wait()) << "the prompt does not wait for a key\n" << term_->dump();
     term_->send("k");
-    EXPECT_EQ(finish(), 0) << term_->dump();
+    EXPECT_EQ(finish(), 1) << term_->dump();
   }
 
  private:

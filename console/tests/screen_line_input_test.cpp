@@ -331,7 +331,7 @@ TEST(LineInput, PositioningToRow25WhileTheKeyLineIsShownIsError5) {
   // Keys typed before the prompt's pause is over do not answer it: the key goes once it waits.
   EXPECT_TRUE(t.wait_for_key_wait()) << t.dump();
   t.send("k");
-  EXPECT_EQ(p.finish(), 0);
+  EXPECT_EQ(p.finish(), 1);
 }
 
 TEST(LineInput, CtrlCAndCtrlBreakEndTheProgramAfterInterrupted) {
@@ -345,7 +345,7 @@ TEST(LineInput, CtrlCAndCtrlBreakEndTheProgramAfterInterrupted) {
     EXPECT_TRUE(t.wait_for_text("Beliebige Taste zum Fortsetzen drücken")) << t.dump();
     EXPECT_TRUE(t.wait_for_key_wait()) << t.dump();
     t.send("k");
-    EXPECT_EQ(p.finish(), 0);
+    EXPECT_EQ(p.finish(), 1);
     EXPECT_TRUE(p.results().empty());
     t.settle();
     EXPECT_FALSE(t.wait_for_text("after", 0ms));

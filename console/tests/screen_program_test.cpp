@@ -36,7 +36,7 @@ TEST(ErrorReport, OnTheConsoleTheReportIsFollowedByThePromptAndAKey) {
   p.expect_text(13, kPrompt);
   EXPECT_TRUE(t.wait_for_key_wait()) << "the prompt waits for a key\n" << t.dump();
   t.send("k");
-  EXPECT_EQ(p.finish(), 0);
+  EXPECT_EQ(p.finish(), 1);
   t.settle();
   EXPECT_EQ(trimmed(t.row_text(3)), "    drawn");  // the cells stay
   EXPECT_EQ(t.cursor().row, 14);
@@ -71,7 +71,7 @@ TEST(ErrorReport, TheReportStartsFromTheHardwareCursor) {
     p->expect_text(c.report_row + 2, kPrompt);
     EXPECT_TRUE(t.wait_for_key_wait()) << "the prompt waits for a key\n" << t.dump();
     t.send("k");
-    EXPECT_EQ(p->finish(), 0);
+    EXPECT_EQ(p->finish(), 1);
   }
 }
 
@@ -85,12 +85,12 @@ TEST(ErrorReport, KeysTypedBeforeThePromptDoNotAnswerIt) {
   EXPECT_TRUE(t.wait_for_key_wait()) << t.dump();
   EXPECT_TRUE(t.running());
   t.send("k");
-  EXPECT_EQ(p.finish(), 0);
+  EXPECT_EQ(p.finish(), 1);
 }
 
 TEST(ErrorReport, WithStdoutInAFileTheReportIsThereInCp437AndNoPromptFollows) {
   auto p = Probe::shell("$PROBE p:drawn error=53 > out.txt; echo \"exit $?\"");
-  EXPECT_TRUE(p->term().wait_for_text("exit 0")) << p->term().dump();
+  EXPECT_TRUE(p->term().wait_for_text("exit 1")) << p->term().dump();
   EXPECT_EQ(p->finish(), 0);
   const std::string out = p->read("out.txt");
   EXPECT_TRUE(is_located_report(out, "Datei nicht gefunden")) << out;
@@ -99,7 +99,7 @@ TEST(ErrorReport, WithStdoutInAFileTheReportIsThereInCp437AndNoPromptFollows) {
 TEST(ErrorReport, WithStdinRedirectedNoPromptFollows) {
   auto p = Probe::shell("$PROBE p:drawn error=53 < /dev/null; echo \"exit $?\"");
   auto& t = p->term();
-  EXPECT_TRUE(t.wait_for_text("exit 0")) << t.dump();
+  EXPECT_TRUE(t.wait_for_text("exit 1")) << t.dump();
   EXPECT_TRUE(t.wait_for_text(2, "Datei nicht gefunden in Modul VERLINO  an Adresse ")) << t.dump();
   EXPECT_FALSE(t.wait_for_text(kPrompt, 0ms)) << t.dump();
 }
@@ -137,7 +137,7 @@ TEST(ErrorReport, MessagesAndLocationsByCode) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.step);
     auto p = Probe::shell(std::string("$PROBE ") + c.step + " > out.txt");
-    EXPECT_EQ(p->finish(), 0);
+    EXPECT_EQ(p->finish(), 1);
     const std::string out = p->read("out.txt");
     if (c.located) {
       EXPECT_TRUE(is_located_report(out, c.message_cp437)) << out;
@@ -151,7 +151,7 @@ TEST(ErrorReport, TheAddressNamesTheCallSiteTheSameInEveryRun) {
   std::vector<std::string> reports;
   for (const char* step : {"at=26", "at=26", "at=0"}) {
     auto p = Probe::shell(std::string("$PROBE ") + step + " > out.txt");
-    EXPECT_EQ(p->finish(), 0);
+    EXPECT_EQ(p->finish(), 1);
     reports.push_back(p->read("out.txt"));
   }
   EXPECT_EQ(reports[0], reports[1]);
@@ -162,7 +162,7 @@ TEST(ErrorReport, TheAddressNamesTheCallSiteTheSameInEveryRun) {
 TEST(ErrorReport, AFatalCodeOnTheConsoleShowsNoLocationAndNoPrompt) {
   Probe p({"p:drawn", "error=38914"});
   auto& t = p.term();
-  EXPECT_EQ(p.finish(), 0) << t.dump();
+  EXPECT_EQ(p.finish(), 1) << t.dump();
   t.settle();
   EXPECT_EQ(trimmed(t.row_text(2)), "Speicherkapazität reicht nicht aus");
   EXPECT_FALSE(t.wait_for_text(kPrompt, 0ms));
@@ -191,9 +191,9 @@ struct ModesCase {
 TEST(ProgramEnd, EveryEndLeavesTheModesTheCellsAndTheCursor) {
   const std::vector<ModesCase> cases = {
       {"normal end", {"at=7,3", "p:ready", "poll", "at=9,5", "p:left"}, "k", false, 0},
-      {"error end", {"at=7,3", "p:ready", "poll", "at=9,5", "p:left", "error=53"}, "kk", false, 0},
-      {"break", {"at=7,3", "p:ready", "read:", "P:never"}, "ab\x03k", false, 0},
-      {"fatal error", {"at=7,3", "p:ready", "poll", "error=38916"}, "k", false, 0},
+      {"error end", {"at=7,3", "p:ready", "poll", "at=9,5", "p:left", "error=53"}, "kk", false, 1},
+      {"break", {"at=7,3", "p:ready", "read:", "P:never"}, "ab\x03k", false, 1},
+      {"fatal error", {"at=7,3", "p:ready", "poll", "error=38916"}, "k", false, 1},
       // The signal, once the terminal is put back, ends the program as it would have.
       {"SIGTERM", {"at=7,3", "p:ready", "at=9,5", "p:left", "wait=0"}, "", true, 128 + SIGTERM},
   };

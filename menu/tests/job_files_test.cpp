@@ -80,7 +80,7 @@ TEST(JobFiles, ALinkOrAPipeInAJobFilesPlaceIsRefused) {
           terminal.send("x");
           exit_code = terminal.wait_exit(200ms);
         }
-        EXPECT_EQ(exit_code, 0);
+        EXPECT_EQ(exit_code, 1) << "an end through the error report";
       }
       EXPECT_EQ(test_support::read_file(elsewhere / "fremd.txt"), "fremd");
       EXPECT_FALSE(std::filesystem::exists(elsewhere / "neu.txt"));

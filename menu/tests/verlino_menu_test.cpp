@@ -260,10 +260,10 @@ TEST(VerlinoMenu, PathInput) {
   const std::string path57 = "C:\\" + std::string(54, 'p');
   const std::string path58 = "C:\\" + std::string(55, 'q');
   const std::string path100 = "C:\\" + std::string(97, 'r');
-  // 98 bytes with a redirection: quoted, the listing command has 124 bytes before its
-  // quotes; so has one of 100 bytes.
-  const std::string redirect98 = std::string(87, 'v') + " >owned.txt";
+  // A redirection at the end of a long path without a root: still only a name.
   const std::string redirect100 = std::string(89, 'v') + " >owned.txt";
+  // A path without a root lists in the folder verlino was started in.
+  const std::string here = session.work_dos() + "\\";
   struct PathCase {
     const char* what;
     std::string typed;
@@ -272,32 +272,32 @@ TEST(VerlinoMenu, PathInput) {
     std::string dir_path;  // the path as DIR gets it; empty: as stored
   };
   const PathCase cases[] = {
-      {"empty line: the current folder", "", "", "text1.tmp", ""},
+      {"empty line: the start folder", "", "", "text1.tmp", session.work_dos()},
       {"57 characters still in row 6", path57, path57, nullptr, ""},
       {"58 characters from row 7", path58, path58, nullptr, ""},
-      {"100 characters: a command of 124 bytes", path100, path100, nullptr, ""},
+      {"100 characters", path100, path100, nullptr, ""},
       {"quoted, blanks kept, quotes dropped", "  \"Mein Ordner\"  ", "Mein Ordner", "\\mein ordner\n",
-       "\"Mein Ordner\""},
+       "\"" + here + "Mein Ordner\""},
       {"blanks around an unquoted path dropped", "   C:\\   ", "C:\\", "usr", ""},
       {"a comma is refused, then a good line", "C:\\A,B\rC:\\", "C:\\", "usr", ""},
       {"Ctrl+T twice before Enter; the listing's tilde doubled",
        "\x14\x14"
        "Akten",
-       "Akten", "a~~b.txt", ""},
+       "Akten", "a~~b.txt", here + "Akten"},
       {"a tilde in the path stays single in the header", "C:\\~x", "C:\\~x", nullptr, ""},
       {"an umlaut", "C:\\Grüße", "C:\\Grüße", nullptr, ""},
       {"a redirection only names a path", "Mein Ordner >owned.txt", "Mein Ordner >owned.txt", nullptr,
-       "\"Mein Ordner >owned.txt\""},
+       "\"" + here + "Mein Ordner >owned.txt\""},
       {"an appending redirection only names a path", "C:\\ >>owned.txt", "C:\\ >>owned.txt", nullptr,
        "\"C:\\ >>owned.txt\""},
       {"a pipe only names a path", "C:\\ | zanprint.exe text1.tmp", "C:\\ | zanprint.exe text1.tmp", nullptr,
        "\"C:\\ | zanprint.exe text1.tmp\""},
       {"a quote cannot end the quoting", "x\" >owned.txt \"", "x\" >owned.txt \"", nullptr,
-       "\"x\"\" >owned.txt \"\"\""},
-      {"an input redirection only names a path", "<text1.tmp", "<text1.tmp", nullptr, "\"<text1.tmp\""},
-      {"quoted up to the bound of 124 bytes", redirect98, redirect98, nullptr, "\"" + redirect98 + "\""},
-      {"100 bytes with a blank: the bound is judged before the quotes", redirect100, redirect100, nullptr,
-       "\"" + redirect100 + "\""},
+       "\"" + here + "x\"\" >owned.txt \"\"\""},
+      {"an input redirection only names a path", "<text1.tmp", "<text1.tmp", nullptr,
+       "\"" + here + "<text1.tmp\""},
+      {"100 bytes with a redirection, quoted", redirect100, redirect100, nullptr,
+       "\"" + here + redirect100 + "\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -358,8 +358,7 @@ TEST(VerlinoMenu, PathsAsALinuxUserTypesThem) {
   test_support::write_file(daten / "Mein Ordner" / "eins.txt", "1");
   test_support::write_file(session.work() / "notiz.txt", "n");
   test_support::write_file(session.work() / "notiz.doc", "n");
-  std::string dos_daten = "C:";
-  for (const char c : daten.string()) dos_daten += c == '/' ? '\\' : c;
+  const std::string dos_daten = menu_test::dos_name(daten);
   const std::string host_daten = daten.string();
 
   struct PathCase {
@@ -388,7 +387,7 @@ TEST(VerlinoMenu, PathsAsALinuxUserTypesThem) {
        {" Verzeichnis von C:\\etc", " passwd", " Verzeichnis von C:\\etc\\",
         "     Anzahl der angezeigten Dateien:"},
        {"Schalter"}},
-      {"*.txt", "*.txt", {" notiz.txt"}, {" notiz.doc", " text1.tmp"}},
+      {"*.txt", session.work_dos() + "\\*.txt", {" notiz.txt"}, {" notiz.doc", " text1.tmp"}},
       {"C:\\ > x.txt", "\"C:\\ > x.txt\"", {" Verzeichnis von C:\\", "Datei nicht gefunden"}, {" etc"}},
       {"C:\\gibt es nicht",
        "\"C:\\gibt es nicht\"",
@@ -429,12 +428,9 @@ TEST(VerlinoMenu, PathsAsALinuxUserTypesThem) {
 }
 
 // The ways out that leave the job files: a break and a run-time error, each with its
-// report and the prompt for a key, then exit code 0.
+// report and the prompt for a key, then exit code 1, which tells a script that the run
+// failed.
 TEST(VerlinoMenu, BreaksAndErrorsEndWithReportAndKeepTheJob) {
-  const std::string path101 = "C:\\" + std::string(98, 's');
-  // 101 bytes with a redirection: the listing command would have 125 bytes before its
-  // quotes.
-  const std::string redirect101 = std::string(90, 'v') + " >owned.txt";
   struct EndCase {
     const char* what;
     std::string keys;
@@ -451,11 +447,6 @@ TEST(VerlinoMenu, BreaksAndErrorsEndWithReportAndKeepTheJob) {
        "1\x14"
        "C:\\\r",
        "Unzulässiger Funktionsaufruf", nullptr, "C:\\", build_commands("C:\\"), all},
-      // The header is written before the command is refused.
-      {"a path of 101 characters", "1" + path101 + "\r", "Unzulässiger Funktionsaufruf", nullptr, path101, "",
-       all},
-      {"a quoted path beyond the bound", "1" + redirect101 + "\r", "Unzulässiger Funktionsaufruf", nullptr,
-       redirect101, "", all},
       // The clean-up stops at the missing file; the one after it stays.
       {"a job file gone before Esc", "\x1b", "Datei nicht gefunden", "text2.tmp", "C:\\", "", {"text3.tmp"}},
   };
@@ -475,7 +466,7 @@ TEST(VerlinoMenu, BreaksAndErrorsEndWithReportAndKeepTheJob) {
       terminal.send("x");
       exit_code = terminal.wait_exit(200ms);
     }
-    EXPECT_EQ(exit_code, 0);
+    EXPECT_EQ(exit_code, 1);
     EXPECT_EQ(session.commands(), build_commands("C:\\") + c.commands);
     for (const auto& name : all) {
       const bool kept = std::find(c.kept.begin(), c.kept.end(), name) != c.kept.end();

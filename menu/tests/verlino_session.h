@@ -5,7 +5,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -29,38 +31,78 @@ using test_support::write_file;
 // What a stand-in prints; the menu's next draw replaces it.
 inline constexpr const char* kStandInMark = "STANDIN-RAN";
 
+// A host path as the interpreter names it: "C:" and the path with "\\" for "/".
+inline std::string dos_name(const std::filesystem::path& host) {
+  std::string name = "C:";
+  for (const char c : cp437::from_utf8(host.string())) name += c == '/' ? '\\' : c;
+  return name;
+}
+
+// How a session starts verlino, beyond the usual.
+struct SessionSetup {
+  // Where the job files lie: in the working folder (VERLINO_JOB_DIR), where a test looks at
+  // them; in a folder of their own beside it (VERLINO_JOB_DIR=jobs()), so that the working
+  // folder is only the start folder; or in verlino's own private job folder, made in
+  // runtime_dir() (XDG_RUNTIME_DIR; TMPDIR is tmp_dir()).
+  enum class JobFiles { in_work, beside, private_folder };
+  JobFiles job_files = JobFiles::in_work;
+  // verlino as a user who cannot write the working folder: as nobody (setpriv) when the
+  // test runs as root, else with the folder made read-only. The test's folders that
+  // verlino and its tools use are opened to that user.
+  bool unprivileged = false;
+  std::filesystem::path cwd{};     // the start folder; empty: work()
+  std::vector<std::string> env{};  // more NAME=VALUE for verlino
+};
+
 class VerlinoSession {
  public:
   // `argv` empty: verlino itself; otherwise that command line, with "$VERLINO" for it.
   // `prepare`, when given, sets up the working folder before the program starts;
-  // `terminal_options`, the terminal (its answers, the environment).
+  // `terminal_options`, the terminal (its answers, the environment); `setup`, where the job
+  // files lie and as whom verlino runs.
   explicit VerlinoSession(std::vector<std::string> argv = {},
                           const std::function<void(const std::filesystem::path&)>& prepare = {},
-                          const std::function<void(pty_test::Options&)>& terminal_options = {}) {
-    std::filesystem::create_directory(folder_ / "work");
+                          const std::function<void(pty_test::Options&)>& terminal_options = {},
+                          const SessionSetup& setup = {}) {
+    namespace fs = std::filesystem;
+    for (const auto& folder : {work(), jobs(), runtime_dir(), tmp_dir(), home()})
+      fs::create_directory(folder);
     if (prepare) prepare(work());
-    std::filesystem::create_directory(folder_ / "bin");
+    fs::create_directory(folder_ / "bin");
     for (const char* name : {"mutari", "zanview", "zanprint"}) {
       const auto script = folder_ / "bin" / name;
       write_file(script, "#!/bin/sh\necho \"$(basename \"$0\")${*:+ $*}\" >> '" + log_path().string() +
                              "'\necho " + kStandInMark + "\n");
-      std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+      fs::permissions(script, fs::perms::owner_all);
     }
     // The interpreter that verlino starts records each command line exactly, byte for
     // byte, and hands it on to the real one.
     const auto interpreter = folder_ / "bin" / "recording-interpreter";
     write_file(interpreter, "#!/bin/sh\nprintf '%s\\n' \"$2\" >> '" + commands_path().string() + "'\nexec '" +
                                 VERLINO_BIN_DIR + "/command.com' \"$@\"\n");
-    std::filesystem::permissions(interpreter, std::filesystem::perms::owner_all);
+    fs::permissions(interpreter, fs::perms::owner_all);
     pty_test::Options options;
-    options.cwd = work().string();
+    options.cwd = (setup.cwd.empty() ? work() : setup.cwd).string();
     const char* path = std::getenv("PATH");
     options.env = {
         "PATH=" + (folder_ / "bin").string() + ":" + VERLINO_BIN_DIR + ":" + (path ? path : "/usr/bin:/bin"),
-        std::string("VERLINO=") + VERLINO_PATH, "COMSPEC=" + interpreter.string()};
-    options.unset_env = {"COLORTERM", "LPDEST", "PRINTER"};
+        std::string("VERLINO=") + VERLINO_PATH, "COMSPEC=" + interpreter.string(), "HOME=" + home().string()};
+    options.unset_env = {"COLORTERM", "LPDEST", "PRINTER", "ZANOPRESS_PDF_DIR"};
+    switch (setup.job_files) {
+      case SessionSetup::JobFiles::in_work:
+        options.env.push_back("VERLINO_JOB_DIR=" + work().string());
+        break;
+      case SessionSetup::JobFiles::beside: options.env.push_back("VERLINO_JOB_DIR=" + jobs().string()); break;
+      case SessionSetup::JobFiles::private_folder:
+        options.env.push_back("XDG_RUNTIME_DIR=" + runtime_dir().string());
+        options.env.push_back("TMPDIR=" + tmp_dir().string());
+        options.unset_env.push_back("VERLINO_JOB_DIR");
+        break;
+    }
+    options.env.insert(options.env.end(), setup.env.begin(), setup.env.end());
     if (terminal_options) terminal_options(options);
     if (argv.empty()) argv = {VERLINO_PATH};
+    if (setup.unprivileged) become_unprivileged(argv);
     terminal_ = std::make_unique<pty_test::Terminal>(argv, options);
   }
 
@@ -71,6 +113,20 @@ class VerlinoSession {
                "#!/bin/sh\nexec '" + std::string(VERLINO_BIN_DIR) + "/" + name + "' \"$@\"\n");
   }
   std::filesystem::path work() const { return folder_ / "work"; }
+  std::filesystem::path jobs() const { return folder_ / "jobs"; }
+  std::filesystem::path runtime_dir() const { return folder_ / "run"; }
+  std::filesystem::path tmp_dir() const { return folder_ / "tmp"; }
+  std::filesystem::path home() const { return folder_ / "home"; }
+  // What a folder holds, by name, sorted.
+  static std::vector<std::string> names_in(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // The working folder as the interpreter names it ("C:\\tmp\\...\\work"), CP437.
+  std::string work_dos() const { return dos_name(work()); }
   std::filesystem::path log_path() const { return folder_ / "log"; }
   std::string log() const { return read_file(log_path()); }
   // The command lines handed to the interpreter so far, one a line, as CP437 bytes.
@@ -122,6 +178,30 @@ class VerlinoSession {
   }
 
  private:
+  // The working folder closed to verlino's user, the folders that it writes open to it.
+  void become_unprivileged(std::vector<std::string>& argv) {
+    namespace fs = std::filesystem;
+    constexpr auto open_to_all = fs::perms::all;
+    constexpr auto readable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(folder_.path(), readable);
+    fs::permissions(folder_ / "bin", readable);
+    for (const auto& entry : fs::directory_iterator(folder_ / "bin")) fs::permissions(entry.path(), readable);
+    for (const auto& file : {log_path(), commands_path()}) {
+      write_file(file, "");
+      fs::permissions(
+          file, open_to_all & ~(fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec));
+    }
+    for (const auto& folder : {runtime_dir(), tmp_dir(), home(), jobs()})
+      fs::permissions(folder, open_to_all);
+    if (geteuid() == 0) {
+      fs::permissions(work(), readable);  // root's: nobody may read it, not write it
+      argv.insert(argv.begin(), {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
+    } else {
+      fs::permissions(work(), fs::perms::owner_read | fs::perms::owner_exec);
+    }
+  }
+
   TempFolder folder_;
   std::unique_ptr<pty_test::Terminal> terminal_;
 };

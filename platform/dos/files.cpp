@@ -268,4 +268,10 @@ Result<std::vector<Found>> find_entries(const Path& pattern) {
   return out;
 }
 
+bool can_write_in(const std::string& host_path) {
+  struct stat st {};
+  return stat(host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+         access(host_path.c_str(), W_OK | X_OK) == 0;
+}
+
 }  // namespace dos

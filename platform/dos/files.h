@@ -117,6 +117,9 @@ Error delete_file(const Path& path);
 Error rename_file(const Path& from, const Path& to);
 Error make_directory(const Path& path);
 Error remove_directory(const Path& path);
+// Whether this program may make files in the host folder `host_path` now (it exists, is a
+// folder, is writable and not on a read-only mount).
+bool can_write_in(const std::string& host_path);
 
 // A directory entry that matched a name, with DOS's attributes.
 struct Found {

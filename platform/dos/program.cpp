@@ -5,7 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 extern char** environ;
 
@@ -149,6 +152,30 @@ std::optional<std::string> environment_value(std::string_view name) {
       return std::string{text.substr(name.size() + 1)};
   }
   return std::nullopt;
+}
+
+std::size_t argument_room(const std::string& host_path, const std::vector<std::string>& arguments) {
+  // The kernel's bound for one string, its end included (MAX_ARG_STRLEN).
+  constexpr std::size_t kLongestString = 32 * 4096;
+  // Its bound for all strings and their pointers: a quarter of the stack's limit, as
+  // sysconf gives it, at most 6 MiB and at least 128 KiB (fs/exec.c).
+  constexpr long kLeast = 128 * 1024, kMost = 6 * 1024 * 1024;
+  const long host_bound = sysconf(_SC_ARG_MAX);
+  const std::size_t bound =
+      static_cast<std::size_t>(std::clamp(host_bound > 0 ? host_bound : kLeast, kLeast, kMost));
+  // What is taken already: the program's name, the arguments and the environment, each with
+  // its end and a pointer, the new argument's pointer, and some slack for the stack's top.
+  constexpr std::size_t kSlack = 64;
+  std::size_t used = host_path.size() + 1 + kSlack + 2 * sizeof(char*);
+  for (const std::string& a : arguments) used += a.size() + 1 + sizeof(char*);
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
+    used += std::strlen(*entry) + 1 + sizeof(char*);
+  if (used >= bound) return 0;
+  return std::min(bound - used - 1, kLongestString - 1);
+}
+
+void set_environment_value(const std::string& name, const std::string& value) {
+  setenv(name.c_str(), value.c_str(), 1);
 }
 
 }  // namespace dos

@@ -2,6 +2,7 @@
 // and the environment that a program passes on.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,16 @@ namespace dos {
 // status is lost). Errors: insufficient_memory (ENOMEM), file_not_found, path_not_found,
 // access_denied, bad_format (ENOEXEC), and the others of from_errno.
 Result<int> run_program(const std::string& host_path, const std::vector<std::string>& arguments);
+
+// The longest argument that run_program can pass to `host_path` after `arguments`, with
+// the environment as it is now: Linux's longest single argument (128 KiB less its
+// terminating zero), or less where the environment takes so much of the host's room for
+// a program's arguments and environment together (ARG_MAX) that less is left.
+std::size_t argument_room(const std::string& host_path, const std::vector<std::string>& arguments);
+
+// Sets (or replaces) an environment value of this program, which the programs that it
+// starts inherit.
+void set_environment_value(const std::string& name, const std::string& value);
 
 // The value of the first environment string that begins with exactly `name` and "=",
 // compared byte for byte (so "comspec=" does not count for COMSPEC).

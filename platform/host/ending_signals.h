@@ -37,4 +37,17 @@ inline void end_as_before(int signo, const siginfo_t* info, const struct sigacti
   raise(signo);
 }
 
+// Installs `handler` for `signo` (with its siginfo, every signal blocked while it runs) and
+// keeps what was there in `before`. Not for a signal that the program was started ignoring,
+// which does not end it: false then, and nothing changed.
+inline bool take_ending_signal(int signo, void (*handler)(int, siginfo_t*, void*), struct sigaction& before) {
+  struct sigaction old {};
+  if (sigaction(signo, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return false;
+  struct sigaction action {};
+  action.sa_sigaction = handler;
+  action.sa_flags = SA_SIGINFO;
+  sigfillset(&action.sa_mask);
+  return sigaction(signo, &action, &before) == 0;
+}
+
 }  // namespace host

@@ -36,15 +36,7 @@ extern "C" void remove_and_end(int signo, siginfo_t* info, void*) {
 
 void guard_signal(int signo) {
   if (signo <= 0 || signo >= kSignalLimit) return;
-  struct sigaction old {};
-  // A signal that the program was started ignoring does not end it.
-  if (sigaction(signo, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
-  struct sigaction action {};
-  action.sa_sigaction = remove_and_end;
-  action.sa_flags = SA_SIGINFO;
-  sigfillset(&action.sa_mask);
-  sigaction(signo, &action, &saved_actions[signo]);
-  guarded[signo] = true;
+  guarded[signo] = take_ending_signal(signo, remove_and_end, saved_actions[signo]);
 }
 
 // Takes `path` as the pending name, with the handlers in place before the file exists, so

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -60,6 +62,20 @@ int check() {
 std::string base_name(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The job's name in the folder where its PDF goes when no printer takes it: in the folder
+// that ZANOPRESS_PDF_DIR names, as a whole path, so that the line that names the PDF says
+// where it is (verlino names the folder it was started in: its job lies in a folder that
+// goes when it ends); else beside the job. The shared folder is the system's, not the
+// user's: the PDF of a job from there goes into the current folder.
+std::string pdf_place(const zanopress::FoundJob& job) {
+  const char* chosen = std::getenv("ZANOPRESS_PDF_DIR");
+  if (chosen == nullptr || *chosen == '\0') return job.in_shared_folder ? base_name(job.path) : job.path;
+  const std::filesystem::path place = std::filesystem::path(chosen) / base_name(job.path);
+  std::error_code failed;
+  const std::filesystem::path whole = std::filesystem::absolute(place, failed);
+  return (failed ? place : whole).lexically_normal().string();
 }
 
 // A job laid out once, to know its pages and its title, and ready to be rendered.
@@ -126,9 +142,7 @@ int print(const zanopress::FoundJob& job_file) {
   const std::string& job_path = job_file.path;
   Job job(job_path);
   zanopress::PdfFile pdf;
-  // The shared folder is the system's, not the user's: the PDF of a job from there goes
-  // into the current folder.
-  const std::string beside = job_file.in_shared_folder ? base_name(job_path) : job_path;
+  const std::string beside = pdf_place(job_file);
   // A job that cannot be read is said before the server is asked anything.
   if (const Result<> opened = job.open().and_then([&] { return pdf.open_beside(beside); }); !opened)
     return fail(opened.error());

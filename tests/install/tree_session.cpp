@@ -55,14 +55,17 @@ void expect_tree_works(const fs::path& prefix) {
   test_support::TempFolder folders;
   const fs::path work = folders / "leer";
   const fs::path listed = folders / "liste";
+  // The job files where the test can look at them; the start folder gets nothing.
+  const fs::path jobs = folders / "auftrag";
   fs::create_directory(work);
   fs::create_directory(listed);
+  fs::create_directory(jobs);
   test_support::write_file(listed / "merkmal-der-liste.txt", "x");
 
   pty_test::Options options;
   options.cwd = work.string();
-  options.env = {"PATH=" + (prefix / "bin").string() + ":/usr/bin:/bin"};
-  options.unset_env = {"COMSPEC", "LPDEST", "PRINTER", "COLORTERM"};
+  options.env = {"PATH=" + (prefix / "bin").string() + ":/usr/bin:/bin", "VERLINO_JOB_DIR=" + jobs.string()};
+  options.unset_env = {"COMSPEC", "LPDEST", "PRINTER", "COLORTERM", "ZANOPRESS_PDF_DIR"};
   pty_test::Terminal terminal({(prefix / "bin" / "verlino").string()}, options);
   ASSERT_TRUE(menu_waiting(terminal)) << terminal.dump();
 
@@ -74,14 +77,14 @@ void expect_tree_works(const fs::path& prefix) {
   terminal.send("1" + dos_path + "\r");
   ASSERT_TRUE(terminal.wait_until(
       [&] {
-        return test_support::read_file(work / "text3.tmp").find("merkmal-der-liste.txt") !=
+        return test_support::read_file(jobs / "text3.tmp").find("merkmal-der-liste.txt") !=
                    std::string::npos &&
                terminal.cursor().row == 23 && terminal.cursor().column == 68;
       },
       10s))
       << "text3.tmp:\n"
-      << test_support::read_file(work / "text3.tmp") << terminal.dump();
-  const std::string job = test_support::read_file(work / "text3.tmp");
+      << test_support::read_file(jobs / "text3.tmp") << terminal.dump();
+  const std::string job = test_support::read_file(jobs / "text3.tmp");
   EXPECT_TRUE(job.starts_with("$OEM\r\n")) << job;
   EXPECT_EQ(job.back(), '\x1a') << "the interpreter's join ends with one Ctrl-Z";
 
@@ -105,7 +108,8 @@ void expect_tree_works(const fs::path& prefix) {
   terminal.send("\x1b");
   ASSERT_TRUE(terminal.wait_for_text(14, "..... und Tschüß")) << terminal.dump();
   EXPECT_EQ(terminal.wait_exit(10s), 0);
-  EXPECT_EQ(files_below(work), std::set<std::string>{}) << "the job files are gone, nothing else was left";
+  EXPECT_EQ(files_below(jobs), std::set<std::string>{}) << "the job files are gone, nothing else was left";
+  EXPECT_EQ(files_below(work), std::set<std::string>{}) << "nothing of verlino in the start folder";
 }
 
 }  // namespace install_test

@@ -75,7 +75,8 @@ TEST(ZanprintOnATerminal, AFailureStaysUntilAKey) {
   EXPECT_EQ(t.wait_exit(), 1);
 }
 
-// Enter in verlino's menu with no print server: zanprint's line names the PDF and stays
+// Enter in verlino's menu with no print server: zanprint's line names the PDF, in the folder
+// verlino was started in, with its whole path, and stays
 // until a key, which zanprint takes (Esc here, which would end verlino); the next print
 // takes the next name and leaves the first PDF as it was.
 TEST(ZanprintOnATerminal, FromTheMenuTheLineNamingThePdfIsSeen) {
@@ -91,7 +92,7 @@ TEST(ZanprintOnATerminal, FromTheMenuTheLineNamingThePdfIsSeen) {
   std::string first_pdf;
   for (const std::string pdf : {"text3.pdf", "text3-2.pdf"}) {
     SCOPED_TRACE(pdf);
-    const std::string line = "die Druckausgabe steht in " + pdf + ".";
+    const std::string line = "die Druckausgabe steht in " + dir.file(pdf) + ".";
     t.send("\r");
     ASSERT_TRUE(t.wait_until([&] { return shows(t, line) && shows(t, kPrompt); }, 10s)) << t.dump();
     // Still there a second later: nothing draws over it.
