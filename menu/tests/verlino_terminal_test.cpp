@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "menu/tests/verlino_session.h"
+#include "platform/cp437/cp437.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -208,6 +209,28 @@ TEST(VerlinoTerminal, TheScreenInTheLocalesCharacterSet) {
     terminal.send("\x1b");
     EXPECT_EQ(terminal.wait_exit(20s), 0) << terminal.dump();
   }
+}
+
+// A terminal in ISO-8859-1 sends an umlaut as its byte there: the path typed is the path meant.
+TEST(VerlinoTerminal, KeysTypedInTheTerminalsCharacterSet) {
+  VerlinoSession session({}, {}, [](pty_test::Options& o) { o.env.push_back("VERLINO_CHARSET=ISO-8859-1"); });
+  auto& terminal = session.terminal();
+  ASSERT_TRUE(session.menu_waiting()) << terminal.dump();
+  terminal.send("1");
+  ASSERT_TRUE(terminal.wait_until([&] {
+    const auto cursor = terminal.cursor();
+    return cursor.row == 18 && cursor.column == 24 && cursor.visible;
+  })) << terminal.dump();
+  terminal.send(
+      "Gr\xFC\xDF"
+      "e\r");  // Grüße
+  const std::string path = cp437::from_utf8("Grüße");
+  ASSERT_TRUE(terminal.wait_until([&] { return session.commands().find(path) != std::string::npos; }))
+      << session.commands();
+  ASSERT_TRUE(session.menu_waiting()) << terminal.dump();
+  EXPECT_NE(test_support::read_file(session.work() / "text1.tmp").find(path), std::string::npos);
+  terminal.send("\x1b");
+  EXPECT_EQ(terminal.wait_exit(20s), 0) << terminal.dump();
 }
 
 }  // namespace

@@ -96,6 +96,24 @@ TerminalCharset::TerminalCharset(std::string_view name) : utf8_(names_utf8(name)
       if (code_point == glyph) line_drawing_[static_cast<std::size_t>(b)] = drawn;
   }
   if (to_set != reinterpret_cast<iconv_t>(-1)) iconv_close(to_set);
+  const iconv_t from_set = iconv_open("UTF-8", std::string(name).c_str());
+  if (from_set == reinterpret_cast<iconv_t>(-1)) return;
+  for (int b = 0x80; b < 0x100; ++b) {
+    char byte = static_cast<char>(b);
+    char* in = &byte;
+    std::size_t in_left = 1;
+    char buffer[8];
+    char* out = buffer;
+    std::size_t out_left = sizeof buffer;
+    iconv(from_set, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(from_set, &in, &in_left, &out, &out_left) == static_cast<std::size_t>(-1) || in_left != 0)
+      continue;
+    char32_t c = 0;
+    if (cp437::decode_utf8(std::string_view(buffer, static_cast<std::size_t>(out - buffer)), c) > 0 &&
+        c != 0xFFFD)
+      typed_[static_cast<std::size_t>(b - 0x80)] = c;
+  }
+  iconv_close(from_set);
 }
 
 void TerminalCharset::append_glyph(std::string& out, std::uint8_t b, bool& line_drawing) const {

@@ -7,6 +7,8 @@
 // line-drawing set (DEC special graphics, switched in with ESC ( 0 and out with ESC ( B),
 // and anything else as "?": one cell for each glyph, so that every cell stays where it
 // was. The C and POSIX locales are ASCII with line drawing.
+//
+// The keys that such a terminal sends for typed characters are its bytes in that set too.
 #pragma once
 
 #include <array>
@@ -35,10 +37,15 @@ class TerminalCharset {
   // it ends in the terminal's normal set.
   std::string text(std::string_view utf8) const;
 
+  // The character that a byte from 0x80 up stands for when a terminal in this set sends it
+  // (a key typed): its code point, or 0 where the byte alone is none. UTF-8: always 0.
+  char32_t typed(std::uint8_t b) const { return b >= 0x80 ? typed_[b - 0x80] : 0; }
+
  private:
   bool utf8_;
   std::array<std::string, 256> in_set_;  // each glyph in the set; empty where the set lacks it
   std::array<char, 256> line_drawing_;   // its character in the line-drawing set; 0 none
+  std::array<char32_t, 128> typed_{};    // the characters of the bytes 0x80 to 0xFF; 0 none
 };
 
 // The terminal's character set, found once.

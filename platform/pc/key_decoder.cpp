@@ -262,7 +262,8 @@ struct KeyDecoder::Csi {
   int modifiers() const { return modifiers_of(params.get(1, 0, 1)); }
 };
 
-KeyDecoder::KeyDecoder(std::chrono::milliseconds esc_delay) : esc_delay_(esc_delay) {}
+KeyDecoder::KeyDecoder(std::chrono::milliseconds esc_delay, const host::TerminalCharset* charset)
+    : esc_delay_(esc_delay), eight_bit_(charset && !charset->utf8() ? charset : nullptr) {}
 
 void KeyDecoder::feed(std::string_view bytes, std::chrono::steady_clock::time_point now) {
   if (bytes.empty()) return;
@@ -391,7 +392,7 @@ void KeyDecoder::push_function(int key, int modifiers) {
 std::size_t KeyDecoder::decode_one(const unsigned char* p, std::size_t n, bool force) {
   const unsigned char b = p[0];
   if (b == code::kEsc) return decode_escape(p, n, force);
-  if (b >= 0x80) return decode_utf8(p, n, force);
+  if (b >= 0x80) return decode_character(p, n, force);
   switch (b) {
     case 0x00: push(Key{0, scan::kCtrl2}); break;  // Ctrl+2 (and Ctrl+Space)
     case code::kBackspace:
@@ -401,7 +402,12 @@ std::size_t KeyDecoder::decode_one(const unsigned char* p, std::size_t n, bool f
   return 1;
 }
 
-std::size_t KeyDecoder::decode_utf8(const unsigned char* p, std::size_t n, bool force) {
+std::size_t KeyDecoder::decode_character(const unsigned char* p, std::size_t n, bool force) {
+  if (eight_bit_) {
+    const char32_t c = eight_bit_->typed(p[0]);
+    push_character(c == 0 ? 0xFFFD : c);
+    return 1;
+  }
   char32_t c;
   std::size_t used = cp437::decode_utf8(std::string_view(reinterpret_cast<const char*>(p), n), c);
   if (used == 0) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host/terminal_charset.h"
 #include "platform/pc/key.h"
 #include "platform/pc/terminal.h"
 
@@ -24,7 +25,10 @@ namespace pc {
 class KeyDecoder {
  public:
   // How long a lone ESC waits for the rest of a sequence before it is the Esc key.
-  explicit KeyDecoder(std::chrono::milliseconds esc_delay = std::chrono::milliseconds(30));
+  // `charset`: the terminal's, when it is not UTF-8: a byte from 0x80 up is the character
+  // that it stands for there.
+  explicit KeyDecoder(std::chrono::milliseconds esc_delay = std::chrono::milliseconds(30),
+                      const host::TerminalCharset* charset = nullptr);
   void feed(std::string_view bytes, std::chrono::steady_clock::time_point now);
   // Decides what is pending once `now` is past the ESC delay (a lone ESC becomes Esc).
   void settle(std::chrono::steady_clock::time_point now);
@@ -66,7 +70,8 @@ class KeyDecoder {
   std::size_t decode_alt_utf8(const unsigned char* p, std::size_t n, bool force);
   std::size_t decode_ss3(const unsigned char* p, std::size_t n, bool force);
   std::size_t decode_string(const unsigned char* p, std::size_t n, bool force);
-  std::size_t decode_utf8(const unsigned char* p, std::size_t n, bool force);
+  std::size_t decode_character(const unsigned char* p, std::size_t n,
+                               bool force);  // UTF-8, or one byte of the set
   std::size_t decode_csi(const unsigned char* p, std::size_t n, bool force);
   std::size_t decode_linux_function(const unsigned char* p, std::size_t n, bool force);
   void csi_reply(const Csi& csi);
@@ -82,6 +87,7 @@ class KeyDecoder {
   bool push_kitty_functional(long code, int modifiers);
 
   std::chrono::milliseconds esc_delay_;
+  const host::TerminalCharset* eight_bit_;  // the terminal's set, when not UTF-8
   std::vector<unsigned char> pending_;
   std::chrono::steady_clock::time_point pending_since_{};
   std::chrono::steady_clock::time_point now_{};

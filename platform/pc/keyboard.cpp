@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/host/terminal_charset.h"
 #include "platform/pc/detail/terminal_io.h"
 #include "platform/pc/key_decoder.h"
 #include "platform/pc/screen.h"
@@ -85,7 +86,7 @@ namespace io {
 KeyDecoder& decoder() {
   // Never destroyed: the terminal is handed back from atexit, after static destructors may
   // have run.
-  static KeyDecoder& d = *new KeyDecoder(esc_delay());
+  static KeyDecoder& d = *new KeyDecoder(esc_delay(), &host::terminal_charset());
   return d;
 }
 

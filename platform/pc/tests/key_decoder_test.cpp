@@ -306,6 +306,36 @@ TEST(KeyDecoder, ClearDropsKeysAndUnfinishedSequences) {
   EXPECT_EQ(d.next(), (Key{'5', 6}));
 }
 
+// A terminal in a single-byte set sends a typed character as its byte there: the character
+// that CP437 has for it, or a drop (with its beep) where CP437 lacks it.
+TEST(KeyDecoder, ABytesCharacterInTheTerminalsSet) {
+  struct Case {
+    const char* charset;
+    const char* typed;
+    std::vector<Key> keys;
+    bool dropped;
+  };
+  const Case cases[] = {
+      {"ISO-8859-1", "\xE4\xDF", {{0x84, 0}, {0xE1, 0}}, false},  // ä ß
+      {"ISO-8859-15",
+       "\xA4"
+       "a",
+       {{'a', 30}},
+       true},                                                     // € has no CP437 glyph
+      {"ISO-8859-1", "\x1b[A\xFC", {{0, 72}, {0x81, 0}}, false},  // Up, ü
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const host::TerminalCharset charset(c.charset);
+    KeyDecoder d(30ms, &charset);
+    d.feed(c.typed, Clock::now());
+    std::vector<Key> keys;
+    while (auto k = d.next()) keys.push_back(*k);
+    EXPECT_EQ(keys, c.keys) << show(keys);
+    EXPECT_EQ(d.take_dropped_character(), c.dropped);
+  }
+}
+
 // The repeats of the key last taken that came in the same read go; a key of its own, or the
 // same key in a later read (typed again), stays.
 TEST(KeyDecoder, DropRepeatsDropsOnlyTheLastKeysRepeatsOfItsRead) {
