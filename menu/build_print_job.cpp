@@ -12,14 +12,12 @@
 #include "console/job_folder.h"
 #include "console/run_command.h"
 #include "console/text.h"
+#include "menu/menu_state.h"
 #include "menu/replace_in_file.h"
 
 namespace menu {
 
 using console::Text;
-
-Text listing_path;
-std::int16_t job_files_built = 0;
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "console/screen.h"
 #include "console/text.h"
 #include "menu/build_print_job.h"
+#include "menu/menu_state.h"
 
 namespace menu {
 
