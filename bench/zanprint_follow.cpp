@@ -17,7 +17,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kRuns = 11;
+constexpr int kRuns = 21;
 constexpr double kGoal = 1.2;
 
 std::string job() {

@@ -1,4 +1,4 @@
-// zanprint FILE: prints a job on the default CUPS printer, on its default paper, and follows
+// zanprint FILE: prints a job on the default CUPS printer, on the paper chosen for it, and follows
 // the job to its end; with no printer reachable it writes the job as a PDF beside it under
 // the first free name (text3.pdf, text3-2.pdf, ...).
 // On a terminal it shows the page it is at, and its last line stays until a key (after
@@ -173,8 +173,10 @@ constexpr std::string_view kUsage =
     "        zanprint --check\n"
     "        zanprint --help | --version\n"
     "\n"
-    "Druckt den Druckauftrag DATEI auf A4-Seiten auf dem Standarddrucker (CUPS; LPDEST und\n"
-    "PRINTER gelten). Ist kein Drucker erreichbar, schreibt zanprint die Druckausgabe als\n"
+    "Druckt den Druckauftrag DATEI auf dem Standarddrucker (CUPS; LPDEST und PRINTER\n"
+    "gelten), auf dem Papier, das dafür eingestellt ist (lpoptions -o media=A5), sonst auf\n"
+    "dem des Druckers. Einen genannten Drucker, den es nicht gibt, meldet zanprint als\n"
+    "Fehler. Ist kein Drucker erreichbar, schreibt zanprint die Druckausgabe als\n"
     "PDF neben den Auftrag (text3.tmp ergibt text3.pdf, ist der Name schon vergeben,\n"
     "einen freien wie text3-2.pdf) und nennt die Datei.\n"
     "\n"
