@@ -31,11 +31,13 @@ struct DefaultPrinter::State {
 namespace {
 
 // Looking at a job starts quick, for the small job on an idle printer that is done some ten
-// milliseconds after it was handed over, and slows down by a quarter each time, to this.
+// milliseconds after it was handed over, and slows down by a quarter each time, to this: a
+// look comes at most a quarter of the time waited so far after the job's end, some twenty
+// looks in the first tenth of a second, four a second from the second second on.
 // (The server's own events would be no quicker: CUPS answers Get-Notifications at once
 // whatever notify-wait says, and drops a job's subscription, with the event of its end, as
 // the job ends.)
-constexpr std::chrono::microseconds kFirstPoll{2000};
+constexpr std::chrono::microseconds kFirstPoll{500};
 constexpr std::chrono::microseconds kSlowestPoll{250000};
 
 // How many of the printers that there are a line names.
@@ -275,9 +277,12 @@ JobResult DefaultPrinter::follow(int job) {
   // The job as the server last said it was; the answer to the hand-over is the first look.
   std::optional<JobSeen> known;
   std::optional<JobSeen> seen = std::exchange(state_->handed_over, std::nullopt);
+  bool asked_pending = false;
 
   for (std::chrono::microseconds pause = kFirstPoll;; pause = std::min(pause * 5 / 4, kSlowestPoll)) {
-    if (!seen) seen = ask(exchange, job);
+    // The printer's state at the hand-over came with the printer; a job on a printer that
+    // works leaves "pending" at once, so only one that stays so asks whether it has stopped.
+    if (!seen) seen = ask(exchange, job, /*printer_too=*/asked_pending);
     if (!seen) {
       // When the server has answered before, all that a deadline in the middle of a look
       // says is that the job is not printed yet.
@@ -290,6 +295,7 @@ JobResult DefaultPrinter::follow(int job) {
       return result(JobEnd::lost, on + ": der Druckserver gibt keine Auskunft (" +
                                       std::string(cupsLastErrorString() ? cupsLastErrorString() : "") + ").");
     }
+    asked_pending = known.has_value() && seen->state == IPP_JSTATE_PENDING;
     known = std::exchange(seen, std::nullopt);
     const std::string because = known->message.empty() ? "" : " (" + known->message + ")";
     switch (known->state) {
@@ -313,7 +319,8 @@ JobResult DefaultPrinter::follow(int job) {
   }
 }
 
-std::optional<DefaultPrinter::JobSeen> DefaultPrinter::ask(cups::Exchange& exchange, int job) {
+std::optional<DefaultPrinter::JobSeen> DefaultPrinter::ask(cups::Exchange& exchange, int job,
+                                                           bool printer_too) {
   http_t* http = exchange.http();
   if (!http) return std::nullopt;
   const std::string uri = printer_uri(*state_->dest);
@@ -331,7 +338,7 @@ std::optional<DefaultPrinter::JobSeen> DefaultPrinter::ask(cups::Exchange& excha
   const std::vector<std::string> said = keywords(answer, "job-printer-state-message");
   if (!said.empty()) seen.message = said.front();
   ippDelete(answer);
-  if (seen.state != IPP_JSTATE_PENDING) return seen;
+  if (seen.state != IPP_JSTATE_PENDING || !printer_too) return seen;
 
   // A job waiting on a stopped printer has no reason of its own: the printer's state says it.
   request = new_request(IPP_OP_GET_PRINTER_ATTRIBUTES, uri.c_str());

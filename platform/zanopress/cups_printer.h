@@ -75,7 +75,8 @@ class DefaultPrinter {
     std::string message;               // job-printer-state-message
     bool printer_stopped = false;
   };
-  std::optional<JobSeen> ask(cups::Exchange& exchange, int job);
+  // One look at the job; with `printer_too`, a job still pending asks the printer's state.
+  std::optional<JobSeen> ask(cups::Exchange& exchange, int job, bool printer_too);
   // The queue's default paper, asked of the server.
   Result<> ask_paper(cups::Exchange& exchange);
   // The line for a printer named `named` that the server does not know.

@@ -230,6 +230,38 @@ TEST(ZanprintEndings, HeldAbortedAndCancelledJobsSaySoWithExitCodeOne) {
   }
 }
 
+// A printer stopped while the job waits behind another: the job stays queued, and the line
+// says why.
+TEST(ZanprintEndings, APrinterStoppedWhileTheJobWaitsIsSaid) {
+  test_support::TempFolder dir, printed;
+  dir.write("text3.tmp", kJob);
+  Servers servers = set_up(Setup::local_queue, printed.path(), 3);
+  PrivateCups& cups = *servers.far;
+  const test_support::Program zanprint{.argv = {ZANPRINT_PATH, "text3.tmp"},
+                                       .cwd = dir.path().string(),
+                                       .env = servers.env,
+                                       .unset_env = {"CUPS_*", "LPDEST", "PRINTER"}};
+  test_support::Program make_pdf = zanprint;
+  make_pdf.argv = {ZANPRINT_PATH, "--pdf", "first.pdf", "text3.tmp"};
+  ASSERT_EQ(test_support::run_program(make_pdf).exit_code, 0);
+  ASSERT_EQ(cups.run({"lp", "-d", "ziel", dir.file("first.pdf")}), 0);
+  const auto give_up = Clock::now() + std::chrono::seconds(10);
+  while (!printing(cups, "ziel") && Clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_LT(Clock::now(), give_up) << "the first job never began to print";
+
+  test_support::RunningProgram running(zanprint);
+  while (queued_jobs(cups, "ziel").find("ziel-2 ") == std::string::npos && Clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_LT(Clock::now(), give_up) << "zanprint's job never came: " << running.error_so_far();
+  ASSERT_EQ(cups.run({"cupsdisable", "ziel"}), 0);
+  const Outcome r = running.wait();
+  EXPECT_EQ(r.exit_code, 1) << r.describe();
+  EXPECT_EQ(r.err,
+            "zanprint: Der Drucker ziel ist angehalten; Druckauftrag 2 bleibt in der Warteschlange.\r\n");
+  EXPECT_NE(queued_jobs(cups, "ziel").find("ziel-2 "), std::string::npos) << queued_jobs(cups, "ziel");
+}
+
 // libcups's encryption as the user set it: with "Encryption Required" the job goes over TLS.
 TEST(ZanprintEncryption, TheUsersSettingOfLibcupsHolds) {
   test_support::TempFolder dir, printed;
