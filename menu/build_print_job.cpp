@@ -4,7 +4,6 @@
 #include "menu/build_print_job.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 #include <string_view>
 
@@ -14,6 +13,7 @@
 #include "console/text.h"
 #include "menu/menu_state.h"
 #include "menu/replace_in_file.h"
+#include "platform/dir_syntax/dir_switches.h"
 
 namespace menu {
 
@@ -33,46 +33,12 @@ bool needs_quotes(std::string_view path) {
   return path.find_first_of(" \t\"<>|") != std::string_view::npos;
 }
 
-bool is_one_of(char c, std::string_view letters) {
-  return c != '\0' && letters.find(static_cast<char>(std::toupper(static_cast<unsigned char>(c)))) !=
-                          std::string_view::npos;
-}
-
-// The letters after /A or /O: each of `letters`, with "-" before it or not.
-bool are_letters(std::string_view rest, std::string_view letters) {
-  if (!rest.empty() && rest.front() == ':') rest.remove_prefix(1);
-  for (std::size_t i = 0; i < rest.size(); ++i) {
-    if (rest[i] == '-' && i + 1 < rest.size()) ++i;
-    if (!is_one_of(rest[i], letters)) return false;
-  }
-  return true;
-}
-
-// One of DIR's switches, as DOS users type them after a path: /S /B /W /P /L /C, each
-// also with "-" (/-C), /A and /O with their letters; several may touch ("/S/B").
-bool is_dir_switch(std::string_view word) {
-  if (word.size() < 2 || word.front() != '/') return false;
-  while (!word.empty()) {
-    word.remove_prefix(1);
-    const std::size_t next = word.find('/');
-    std::string_view one = word.substr(0, next);
-    word = next == std::string_view::npos ? std::string_view{} : word.substr(next);
-    if (one.size() >= 1 && is_one_of(one.front(), "AO")) {
-      if (!are_letters(one.substr(1), is_one_of(one.front(), "A") ? "DHRAS" : "GNESD")) return false;
-      continue;
-    }
-    if (!one.empty() && one.front() == '-') one.remove_prefix(1);
-    if (one.size() != 1 || !is_one_of(one.front(), "SBWPLC")) return false;
-  }
-  return true;
-}
-
 // Whether a name means a place below the current folder of drive C: it has no root ("\"
 // or "/") after its drive, and its drive is C or none. Another drive keeps its own current
 // folder.
 bool relative_to_start(std::string_view name) {
   if (name.size() >= 2 && name[1] == ':') {
-    if (!is_one_of(name[0], "C")) return false;
+    if (!dir_syntax::is_letter_of(name[0], "C")) return false;
     name.remove_prefix(2);
   }
   return name.empty() || (name.front() != '\\' && name.front() != '/');
@@ -102,7 +68,7 @@ Text path_for_listing(const Text& path) {
     if (end == std::string_view::npos) break;
     const std::size_t blank = name.find_last_of(" \t", end);
     const std::size_t begin = blank == std::string_view::npos ? 0 : blank + 1;
-    if (!is_dir_switch(name.substr(begin, end + 1 - begin))) break;
+    if (!dir_syntax::is_switch_word(name.substr(begin, end + 1 - begin))) break;
     name = name.substr(0, begin);
   }
   const std::string_view switches = typed.substr(name.find_last_not_of(" \t") + 1);  // as typed

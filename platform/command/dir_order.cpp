@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/dir_syntax/dir_switches.h"
 #include "platform/dos/path.h"
 
 namespace command {
@@ -200,7 +201,7 @@ bool parse_order(std::string_view letters, std::vector<SortKey>& out, char& bad)
       continue;
     }
     const char letter = dos::upper_case(c);
-    if (std::string_view{"GNESD"}.find(letter) == std::string_view::npos) {
+    if (dir_syntax::kOrderLetters.find(letter) == std::string_view::npos) {
       bad = c;
       return false;
     }

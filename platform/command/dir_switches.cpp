@@ -1,21 +1,35 @@
 #include "platform/command/dir_switches.h"
 
+#include <iterator>
+
+#include "platform/dir_syntax/dir_switches.h"
 #include "platform/dos/path.h"
 
 namespace command {
 
 namespace {
 
-// The attribute of a letter after /A, or 0.
+// The attribute of a letter after /A, or 0: the bits in the order of DIR's letters.
+constexpr std::uint8_t kAttributeBits[] = {kDirectoryAttribute, kHiddenAttribute, kReadOnlyAttribute,
+                                           kArchiveAttribute, kSystemAttribute};
+static_assert(std::size(kAttributeBits) == dir_syntax::kAttributeLetters.size());
+
 std::uint8_t attribute_of(char letter) {
-  switch (letter) {
-    case 'D': return kDirectoryAttribute;
-    case 'H': return kHiddenAttribute;
-    case 'R': return kReadOnlyAttribute;
-    case 'A': return kArchiveAttribute;
-    case 'S': return kSystemAttribute;
-    default: return 0;
+  const std::size_t at = dir_syntax::kAttributeLetters.find(letter);
+  return at == std::string_view::npos ? 0 : kAttributeBits[at];
+}
+
+// The option that a switch of one letter sets.
+bool& flag_in(DirOptions& options, dir_syntax::Flag flag) {
+  switch (flag) {
+    case dir_syntax::Flag::subfolders: return options.subfolders;
+    case dir_syntax::Flag::bare: return options.bare;
+    case dir_syntax::Flag::wide: return options.wide;
+    case dir_syntax::Flag::pause: return options.pause;
+    case dir_syntax::Flag::lower_case: return options.lower_case;
+    case dir_syntax::Flag::separators: return options.separators;
   }
+  return options.subfolders;  // not reached: every flag has its case
 }
 
 // The letters after /A (the colon taken off): each one wanted, or with "-" before it
@@ -54,9 +68,9 @@ SwitchVerdict read_one(std::string_view text, DirOptions& options, std::string& 
   const bool off = !text.empty() && text.front() == '-';
   const std::string_view body = off ? text.substr(1) : text;
   const char letter = body.empty() ? 0 : dos::upper_case(body.front());
-  if (!off && (letter == 'A' || letter == 'O')) {
+  if (!off && (letter == dir_syntax::kAttributeSwitch || letter == dir_syntax::kOrderSwitch)) {
     const std::string_view letters = after_colon(body.substr(1));
-    if (letter == 'A') return read_attributes(letters, options.attributes, bad);
+    if (letter == dir_syntax::kAttributeSwitch) return read_attributes(letters, options.attributes, bad);
     char bad_letter = 0;
     if (!parse_order(letters, options.order, bad_letter)) {
       bad = std::string(1, bad_letter);
@@ -65,23 +79,12 @@ SwitchVerdict read_one(std::string_view text, DirOptions& options, std::string& 
     options.sorted = true;
     return SwitchVerdict::taken;
   }
-  bool* flag = nullptr;
-  if (body.size() == 1) {
-    switch (letter) {
-      case 'S': flag = &options.subfolders; break;
-      case 'B': flag = &options.bare; break;
-      case 'W': flag = &options.wide; break;
-      case 'P': flag = &options.pause; break;
-      case 'L': flag = &options.lower_case; break;
-      case 'C': flag = &options.separators; break;
-      default: break;
-    }
-  }
+  const dir_syntax::FlagSwitch* flag = body.size() == 1 ? dir_syntax::flag_switch(letter) : nullptr;
   if (flag == nullptr) {
     bad = std::string{text};
     return SwitchVerdict::invalid_switch;
   }
-  *flag = !off;
+  flag_in(options, flag->flag) = !off;
   return SwitchVerdict::taken;
 }
 
