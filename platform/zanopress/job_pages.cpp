@@ -31,19 +31,16 @@ JobPages::JobPages(JobReader& reader, const PrintTime& when) : reader_(reader), 
   Layouter layouter(when_, none);
   layouter.record_page_starts(&starts_);
   reader_.seek(0);
-  std::string_view line;
-  for (std::uint64_t offset = 0; reader_.next(line); offset = reader_.offset())
-    layouter.source_line(line, offset);
+  while (layouter.next_line(reader_)) {
+  }
   heading_ = layouter.heading();
 }
 
 void JobPages::lay_out_from(const PageStart& start, LineSink& sink) {
   Layouter layouter(when_, sink, start.state);
   reader_.seek(start.offset);
-  std::string_view line;
-  for (std::uint64_t offset = start.offset; !layouter.stopped() && reader_.next(line);
-       offset = reader_.offset())
-    layouter.source_line(line, offset);
+  while (!layouter.stopped() && layouter.next_line(reader_)) {
+  }
 }
 
 Page JobPages::page(int index) {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -13,9 +14,10 @@ constexpr std::size_t kBlock = 1 << 16;
 
 }  // namespace
 
-JobReader::JobReader(int fd) : fd_(fd) {}
+JobReader::JobReader(int fd, std::size_t piece) : fd_(fd), piece_(piece) {}
 
-JobReader::JobReader(std::string_view text) : data_(text.substr(0, text.find(kCtrlZ))), at_end_(true) {}
+JobReader::JobReader(std::string_view text, std::size_t piece)
+    : piece_(piece), data_(text.substr(0, text.find(kCtrlZ))), at_end_(true) {}
 
 JobReader::~JobReader() {
   if (fd_ >= 0) close(fd_);
@@ -44,12 +46,18 @@ bool JobReader::fill() {
   return n > 0;
 }
 
-bool JobReader::next(std::string_view& line) {
+bool JobReader::next(std::string_view& line, bool* more) {
   std::size_t end = pos_;
+  bool cut = false;  // a piece of a longer line
   while (true) {
     const std::size_t size = data_.size();
     const char* p = data_.data();
-    while (end < size && p[end] != '\r' && p[end] != '\n') ++end;
+    const std::size_t limit = std::min(size, pos_ + piece_);
+    while (end < limit && p[end] != '\r' && p[end] != '\n') ++end;
+    if (end == pos_ + piece_ && end < size && p[end] != '\r' && p[end] != '\n') {
+      cut = true;
+      break;
+    }
     // A CR at the end of what is at hand may be followed by its LF in the next block.
     if (end < size && !(p[end] == '\r' && end + 1 == size && !at_end_)) break;
     if (end == size && at_end_) break;
@@ -57,7 +65,13 @@ bool JobReader::next(std::string_view& line) {
     fill();
     end = pos_ + from;
   }
+  if (more) *more = cut;
   if (error_) return false;
+  if (cut) {
+    line = data_.substr(pos_, end - pos_);
+    pos_ = end;
+    return true;
+  }
   if (end == pos_ && end == data_.size()) return false;  // nothing after the last line end
   line = data_.substr(pos_, end - pos_);
   if (end < data_.size())

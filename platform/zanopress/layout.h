@@ -28,11 +28,13 @@
 // single word longer than the row is cut at the edge.
 //
 // The job's heading is the text of the first line with large text on page 1, without its
-// directives and with each run of blanks as one: the print's title.
+// directives and with each run of blanks as one (at most kMaxHeading bytes of it): the
+// print's title.
 //
 // The layout is a stream: lines go to a sink as they are laid out, and the layout can go
 // on from any source line's start given the state it had there, so that a tool keeps no
-// more of a job than one line at a time.
+// more of a job than one line at a time, and of a line longer than a reader's piece no more
+// than a piece and a row.
 #pragma once
 
 #include <cstddef>
@@ -40,6 +42,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/zanopress/job_reader.h"
 
 namespace zanopress {
 
@@ -99,9 +103,17 @@ class LineSink {
   ~LineSink() = default;
 };
 
+// A heading's text is kept to this many bytes (the title of a job, an entry of an outline).
+inline constexpr std::size_t kMaxHeading = 4096;
+
 class Layouter {
  public:
   Layouter(const PrintTime& when, LineSink& sink, LayoutState from = {});
+
+  // Lays out the source line that `reader` gives next; false at the end of the job or at a
+  // read error. A line longer than the reader's piece is read piece by piece (twice where
+  // a text line in it goes on beyond its piece), so that no line is ever held whole.
+  bool next_line(JobReader& reader);
 
   // One line of the job's text without its line end; a form feed in it ends the page.
   // `offset` is where it begins in the job: the first line is "$OEM" only at offset 0.
@@ -116,8 +128,9 @@ class Layouter {
   void record_page_starts(std::vector<PageStart>* starts) { starts_ = starts; }
 
  private:
+  class Rows;
+  void long_line(JobReader& reader, std::string_view piece, std::uint64_t offset);
   void text_line(std::string_view s);
-  void emit(std::string text, std::size_t large_from, int margin, bool centred);
   void place(Line line);
   void page_break();
   void new_page();
@@ -134,7 +147,8 @@ class Layouter {
 // The text of a heading as its title shows it: each run of blanks as one, none at the ends.
 std::string heading_text(std::string_view text);
 
-// Lays a whole job held in memory out. There is always at least one page.
-std::vector<Page> lay_out(std::string_view job, const PrintTime& when);
+// Lays a whole job held in memory out, read in pieces of `piece` bytes at most. There is
+// always at least one page.
+std::vector<Page> lay_out(std::string_view job, const PrintTime& when, std::size_t piece = kLinePiece);
 
 }  // namespace zanopress

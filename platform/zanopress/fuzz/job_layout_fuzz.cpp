@@ -2,7 +2,8 @@
 // Ctrl-Z, form feeds, tabs, large lines). Whatever comes, every laid-out line stands inside
 // its page, the lines of a page come in order of rows without overlap, a page laid out
 // again from where it starts (as zanview does) is exactly the page of the full layout (as
-// zanprint renders it), and the heading is folded text.
+// zanprint renders it), the job read in small pieces lays out exactly as read whole, and
+// the heading is folded text.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -68,7 +69,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(again.lines.size() == whole.lines.size());
     for (std::size_t i = 0; i < whole.lines.size(); ++i) check(same(again.lines[i], whole.lines[i]));
   }
-  check(zanopress::lay_out(job, kWhen).size() == static_cast<std::size_t>(pages.count()));
+  // Read in pieces, as a line longer than a piece is, the job lays out the same.
+  const std::vector<Page> whole = zanopress::lay_out(job, kWhen);
+  check(whole.size() == static_cast<std::size_t>(pages.count()));
+  const std::vector<Page> pieces = zanopress::lay_out(job, kWhen, 1 + size % 7);
+  check(pieces.size() == whole.size());
+  for (std::size_t p = 0; p < whole.size(); ++p) {
+    check(pieces[p].lines.size() == whole[p].lines.size());
+    for (std::size_t i = 0; i < whole[p].lines.size(); ++i)
+      check(same(pieces[p].lines[i], whole[p].lines[i]) &&
+            pieces[p].lines[i].heading == whole[p].lines[i].heading);
+  }
 
   const std::string& heading = pages.heading();
   check(heading.empty() || (heading.front() != ' ' && heading.back() != ' '));

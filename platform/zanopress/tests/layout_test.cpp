@@ -51,6 +51,9 @@ class LayoutTable : public testing::TestWithParam<Case> {};
 TEST_P(LayoutTable, PlacesLines) {
   const Case& c = GetParam();
   EXPECT_EQ(placed(lay_out(c.job, kWhen)), c.expected) << c.what;
+  // Read in pieces, as a line longer than a piece is, it lays out the same.
+  for (std::size_t piece = 1; piece <= 7; ++piece)
+    EXPECT_EQ(placed(lay_out(c.job, kWhen, piece)), c.expected) << c.what << ", in pieces of " << piece;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -98,6 +101,16 @@ INSTANTIATE_TEST_SUITE_P(
              "b\r\nc\x0c\r\n\x0c\x0c"
              "d",
              {{1, 0, 0, "a"}, {2, 0, 0, "b"}, {2, 1, 0, "c"}, {3, 0, 0, "d"}}},
+        Case{"large text late in a line breaks all of its rows between words",
+             "~>008~" +
+                 [] {
+                   std::string words;
+                   for (int i = 0; i < 20; ++i) words += "wort ";
+                   return words;
+                 }() +
+                 "~G~X",
+             {{1, 0, 8, "wort wort wort wort wort wort wort wort wort wort wort wort wort wort"},
+              {1, 1, 8, "wort wort wort wort wort wort X", 30}}},
         Case{"an empty job has one empty page", "", {}}),
     [](const testing::TestParamInfo<Case>& info) { return "case" + std::to_string(info.index); });
 
@@ -156,6 +169,11 @@ TEST_P(Headings, BreakBetweenWordsAndGiveTheTitle) {
   }
   JobReader reader(h.job);
   EXPECT_EQ(JobPages(reader, kWhen).heading(), h.heading) << h.what;
+  for (std::size_t piece = 1; piece <= 7; ++piece) {
+    EXPECT_EQ(placed(lay_out(h.job, kWhen, piece)), h.expected) << h.what << ", in pieces of " << piece;
+    JobReader in_pieces(h.job, piece);
+    EXPECT_EQ(JobPages(in_pieces, kWhen).heading(), h.heading) << h.what << ", in pieces of " << piece;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

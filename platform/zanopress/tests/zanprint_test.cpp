@@ -563,6 +563,31 @@ TEST_F(Zanprint, HeadingsAreTheOutlineAndAddressesAreLinks) {
   EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
 }
 
+// A job of one line of 72 MB: zanprint reads it and lays it out piece by piece, and
+// never holds it whole, so that a line of any length fits in a little memory.
+TEST_F(Zanprint, AHugeLineTakesLittleMemory) {
+  {
+    std::ofstream job(dir.file("riesig.txt"), std::ios::binary);
+    std::string nothing;  // directives that print nothing: centring on
+    for (int i = 0; i < 1 << 16; ++i) nothing += "~C~";
+    for (int i = 0; i < 360; ++i) job << nothing;
+    for (int i = 0; i < 200000; ++i) job << "wort ";  // 999 999 characters, 12 500 centred rows
+    job << "\r\n";
+  }
+  Outcome r = run_program({.argv = {ZANPRINT_PATH, "--pdf", "riesig.pdf", "riesig.txt"},
+                           .cwd = dir.path(),
+                           .timeout = std::chrono::minutes(3)});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  // The sanitizers keep freed memory in quarantine and shadow what is used: the bound is
+  // that of the program as it ships.
+  if (!ZANPRINT_SANITIZED) {
+    EXPECT_LE(r.peak_kilobytes, 64 * 1024);
+  }
+  EXPECT_EQ(pdf_pages(dir.file("riesig.pdf")), 209);  // 60 rows a page
+  const std::string last = pdf_text(dir.file("riesig.pdf"), {"-f", "209", "-l", "209"});
+  EXPECT_NE(last.find("wort wort"), std::string::npos) << last;
+}
+
 TEST_F(Zanprint, FailuresSayWhatWentWrongAndLeaveNothingBehind) {
   PrivateCups cups;
   cups.add_printer("zu", /*make_default=*/true);
