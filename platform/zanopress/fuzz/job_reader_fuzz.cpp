@@ -4,7 +4,8 @@
 // memory. Whatever comes, both give the lines that the rule of DOS texts gives (ends in
 // CR LF, CR or LF, Ctrl-Z ends the text, a last line without its end counts), each at its
 // offset, without an error; and a seek back (or on) to any line's offset, as zanview makes
-// one for each page it shows, reads on from that very line.
+// one for each page it shows, reads on from that very line. A line longer than the reader's
+// piece comes in pieces that join to it, also in pieces of a few bytes.
 //
 // The first four bytes shape the job: two choose where the block's edge falls, one whether
 // and how long a line of more than a block is, one where it goes.
@@ -48,11 +49,24 @@ Lines by_the_rule(std::string_view text) {
   return out;
 }
 
+// The next whole line: one longer than the reader's piece comes in pieces, joined here.
+bool next_whole(zanopress::JobReader& reader, std::string& line) {
+  std::string_view piece;
+  bool more = false;
+  if (!reader.next(piece, &more)) return false;
+  line.assign(piece);
+  while (more) {
+    check(reader.next(piece, &more) && !piece.empty());
+    line += piece;
+  }
+  return true;
+}
+
 Lines read_all(zanopress::JobReader& reader) {
   Lines out;
-  std::string_view line;
-  for (std::uint64_t offset = reader.offset(); reader.next(line); offset = reader.offset())
-    out.emplace_back(offset, std::string(line));
+  std::string line;
+  for (std::uint64_t offset = reader.offset(); next_whole(reader, line); offset = reader.offset())
+    out.emplace_back(offset, line);
   check(reader.error() == 0);
   return out;
 }
@@ -68,8 +82,8 @@ void check_seeks(zanopress::JobReader& reader, const Lines& lines, std::string_v
       check(rest.size() == lines.size() - pick && std::equal(rest.begin(), rest.end(), lines.begin() + pick));
       continue;
     }
-    std::string_view line;
-    check(reader.next(line));
+    std::string line;
+    check(next_whole(reader, line));
     check(line == lines[pick].second);
     check(reader.offset() == (pick + 1 < lines.size() ? lines[pick + 1].first : reader.offset()));
   }
@@ -108,6 +122,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(read_all(in_memory) == lines);
   zanopress::JobReader from_file(job_file(job));
   check(read_all(from_file) == lines);
+  // In small pieces, whose edges fall anywhere, the lines are the same.
+  zanopress::JobReader in_pieces(job_file(job), 1 + data[3] % 13);
+  check(read_all(in_pieces) == lines);
   const std::string_view choices(reinterpret_cast<const char*>(data + 4), size - 4);
   check_seeks(in_memory, lines, choices);
   check_seeks(from_file, lines, choices);
