@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/cp437/cp437.h"
@@ -102,6 +103,22 @@ class Face {
       // Glyph 0 is the font's "missing" box: a font without our characters is the wrong one.
       if (glyph_[b] == 0) return false;
     }
+    // cairo names a glyph drawn without its text by the first character that the font maps
+    // to it: a glyph that reads back as its own character that way needs no text to go with
+    // it, which spares cairo much of its work. Others (a glyph that the font shares among
+    // characters) go with their text.
+    FT_Face face = cairo_ft_scaled_font_lock_face(font_);
+    if (!face) return false;
+    std::unordered_map<FT_UInt, FT_ULong> first;
+    FT_UInt index = 0;
+    for (FT_ULong code = FT_Get_First_Char(face, &index); index != 0;
+         code = FT_Get_Next_Char(face, code, &index))
+      first.try_emplace(index, code);
+    cairo_ft_scaled_font_unlock_face(font_);
+    for (int b = 0; b < 256; ++b) {
+      const auto found = first.find(static_cast<FT_UInt>(glyph_[b]));
+      natural_[b] = found != first.end() && found->second == cp437::kGlyphs[static_cast<std::size_t>(b)];
+    }
     return true;
   }
   ~Face() {
@@ -115,21 +132,32 @@ class Face {
       const auto b = static_cast<unsigned char>(text[i]);
       if (b == ' ' || b == 0) continue;
       glyphs_.push_back({glyph_[b], x + static_cast<double>(i) * advance, baseline});
-      clusters_.push_back({static_cast<int>(utf8_[b].size()), 1});
-      utf8_text_ += utf8_[b];
+      bytes_ += static_cast<char>(b);
+      with_text_ = with_text_ || !natural_[b];
     }
   }
 
-  // Draws what was added, with its Unicode meaning attached.
+  // Draws what was added, with its Unicode meaning attached where the font does not give it.
   void draw(cairo_t* cr) {
     if (glyphs_.empty()) return;
     cairo_set_scaled_font(cr, font_);
-    cairo_show_text_glyphs(cr, utf8_text_.data(), static_cast<int>(utf8_text_.size()), glyphs_.data(),
-                           static_cast<int>(glyphs_.size()), clusters_.data(),
-                           static_cast<int>(clusters_.size()), static_cast<cairo_text_cluster_flags_t>(0));
+    if (with_text_) {
+      std::string text;
+      std::vector<cairo_text_cluster_t> clusters;
+      for (const char c : bytes_) {
+        const std::string& utf8 = utf8_[static_cast<unsigned char>(c)];
+        text += utf8;
+        clusters.push_back({static_cast<int>(utf8.size()), 1});
+      }
+      cairo_show_text_glyphs(cr, text.data(), static_cast<int>(text.size()), glyphs_.data(),
+                             static_cast<int>(glyphs_.size()), clusters.data(),
+                             static_cast<int>(clusters.size()), static_cast<cairo_text_cluster_flags_t>(0));
+    } else {
+      cairo_show_glyphs(cr, glyphs_.data(), static_cast<int>(glyphs_.size()));
+    }
     glyphs_.clear();
-    clusters_.clear();
-    utf8_text_.clear();
+    bytes_.clear();
+    with_text_ = false;
   }
 
   double advance() const {
@@ -143,9 +171,10 @@ class Face {
   cairo_scaled_font_t* font_ = nullptr;
   std::array<unsigned long, 256> glyph_{};
   std::array<std::string, 256> utf8_{};
+  std::array<bool, 256> natural_{};  // the glyph reads back as its character without its text
   std::vector<cairo_glyph_t> glyphs_;
-  std::vector<cairo_text_cluster_t> clusters_;
-  std::string utf8_text_;
+  std::string bytes_;  // the characters of glyphs_
+  bool with_text_ = false;
 };
 
 // Draws the lines as the layout places them, and each page's footer once it is full.
