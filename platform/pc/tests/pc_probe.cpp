@@ -14,17 +14,22 @@
 //                     ends. With "first", a key is read before the wait, and the
 //                     wait begins once another key is there (typed ahead of it)
 //   pc_probe report   teletype output at the bottom row, then ends
+//   pc_probe big SIZE writes SIZE bytes to the file "big" and shows how it went
+//                     ("written" or the errno of the write that failed); q ends
 //   pc_probe child    steps aside for `sh -c "$PC_TEST_CHILD"`, takes back, shows the
 //                     cursor it found; q ends
+#include <fcntl.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "platform/host/write_all.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/screen.h"
 #include "platform/pc/terminal.h"
@@ -132,6 +137,15 @@ void report() {
   pc::flush();
 }
 
+void big(std::size_t size) {
+  pc::take();
+  const int fd = open("big", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int error = fd < 0 ? errno : host::write_all(fd, std::string(size, 'x'));
+  text(1, 1, error == 0 ? "written" : "errno " + std::to_string(error));
+  if (fd >= 0) close(fd);
+  until_q(2);
+}
+
 void child() {
   pc::fill_rows(1, pc::kRows, 0x1F);
   text(1, 1, "vor dem Kind", 0x1E);
@@ -171,6 +185,8 @@ int main(int argc, char** argv) {
     wait(std::atoi(argv[2]), has_word(argc, argv, "read"), has_word(argc, argv, "first"));
   else if (mode == "report")
     report();
+  else if (mode == "big" && argc > 2)
+    big(static_cast<std::size_t>(std::atol(argv[2])));
   else if (mode == "child")
     child();
   else

@@ -1,6 +1,7 @@
 // The PC screen and keyboard on a real pseudo-terminal, read back cell by cell.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -125,6 +126,16 @@ TEST(PcTerminal, ModesAreRestoredAtTheEndAndAfterSignals) {
     EXPECT_NE(off, std::string::npos);
     EXPECT_GT(off, on);
   }
+}
+
+// A file size limit is a full disk to a program that holds the terminal: the write that
+// passes it fails (EFBIG), and SIGXFSZ ends nothing.
+TEST(PcTerminal, AFileSizeLimitFailsTheWriteInsteadOfEndingTheProgram) {
+  TempFolder dir;
+  Terminal t({"/bin/sh", "-c", "ulimit -f 1; exec \"$0\" big 100000", kProgram}, in_dir(dir));
+  ASSERT_TRUE(t.wait_for_text(1, "errno " + std::to_string(EFBIG))) << t.dump();
+  t.send("q");
+  EXPECT_EQ(t.wait_exit(), 0) << t.dump();
 }
 
 int shown_pid(const Terminal& t) {
