@@ -100,10 +100,11 @@ std::string OpenDisplay(const char* program_name) {
   Display* display = XOpenDisplay(name);
   if (!display)
     return std::string("Keine grafische Anzeige verfügbar (\"") + name + "\" lässt sich nicht öffnen)";
-  // No input method: the program's windows take no typed text, only keys, and opening one
-  // reads the whole table of compose sequences of the locale, the largest part of the
-  // display's start.
-  Fl::disable_im();
+  // The program's windows take keys, never typed text, so the input method that the toolkit
+  // opens with the display needs no compose sequences (dead keys, Compose a e): without a table
+  // of its own it would read the locale's, thousands of lines, the largest part of the
+  // display's start. Only this process reads the setting; it starts no other.
+  setenv("XCOMPOSEFILE", "/dev/null", 1);
   fl_open_display(display);
   XSetIOErrorHandler(display_lost);
   Fl_Window::default_xclass(program.c_str());
