@@ -280,12 +280,10 @@ PrintSetupWindow::PrintSetupWindow(std::vector<InstalledPrinter> printers, std::
   const int inner_x = margin + pad, inner_width = printer_width - 2 * pad;
   list_ = new PrinterList(inner_x, top + pad, inner_width, list_height);
   printer_frame->on_mnemonic = [this] { list_->take_focus(); };
-  // The columns: the name, the state, the location.
-  static int columns[3];
-  columns[0] = m.px(130);
-  columns[1] = m.px(80);
-  columns[2] = 0;
-  list_->column_widths(columns);
+  // The columns: the name, the state, the location (the rest of the line).
+  columns_[0] = m.px(130);
+  columns_[1] = m.px(80);
+  list_->column_widths(columns_);
   list_->column_char('\t');
   list_->when(FL_WHEN_CHANGED);
   for (const InstalledPrinter& printer : printers_) {

@@ -51,6 +51,8 @@ class PrintSetupWindow : public Fl_Double_Window {
   Outcome outcome_ = Outcome::open;
   std::vector<HWND__::Look> looks_;
 
+  // The list's column widths, which the list keeps no copy of; 0 ends them.
+  int columns_[3] = {0, 0, 0};
   Fl_Hold_Browser* list_;
   Detail* driver_;
   Detail* port_;
