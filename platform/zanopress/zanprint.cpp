@@ -2,7 +2,8 @@
 // the job to its end; with no printer reachable it writes the job as a PDF beside it under
 // the first free name (text3.pdf, text3-2.pdf, ...).
 // On a terminal it shows the page it is at, and its last line stays until a key (after
-// success, a key or 3 s), so that it is seen before verlino's menu returns.
+// the printer has printed the job, a key or 3 s), so that it is seen before verlino's menu
+// returns.
 // zanprint --pdf OUT FILE: writes the PDF to OUT ("-": standard output) and prints nothing.
 // zanprint --check: exit code 0 when a default printer is reachable, 1 when not.
 #include <signal.h>
@@ -47,6 +48,14 @@ int fail(std::string_view message) {
 int succeed(std::string_view line) {
   host::write_line(STDOUT_FILENO, line);
   host::hold_until_key(kSuccessHold);
+  return 0;
+}
+
+// The job went into a PDF, not to paper: that stays until the user has seen it, though it
+// is no failure.
+int fall_back(std::string_view line) {
+  host::write_line(STDOUT_FILENO, line);
+  host::hold_until_key();
   return 0;
 }
 int check() {
@@ -162,8 +171,8 @@ int print(const zanopress::FoundJob& job_file) {
 
   const Result<> kept = job.render(cups::kA4, pdf).and_then([&] { return pdf.keep_beside(); });
   if (!kept) return fail(kept.error());
-  return succeed(found.error() + std::string("; die Druckausgabe steht in "_cp437) + shown_name(pdf.name()) +
-                 ".");
+  return fall_back(found.error() + std::string("; die Druckausgabe steht in "_cp437) +
+                   shown_name(pdf.name()) + ".");
 }
 
 constexpr std::string_view kSummary = "zanprint – Druckprogramm des Drucksystems Zanopress";
@@ -183,22 +192,19 @@ constexpr std::string_view kUsage =
     "DATEI wird wie unter DOS ohne Rücksicht auf Groß- und Kleinschreibung gefunden\n"
     "(TEXT3.TMP findet text3.tmp). Ein Name ohne Ordner, der im aktuellen Ordner fehlt,\n"
     "wird unter share/verlino der Installation gesucht: dort liegt die Anleitung anleit.txt;\n"
-    "ihr PDF kommt dann in den aktuellen Ordner.\n"
-    "\n"
-    "  --pdf AUSGABE  die Druckausgabe als PDF nach AUSGABE schreiben (- ist die\n"
-    "                 Standardausgabe), nichts drucken\n"
-    "  --check        Exit-Code 0, wenn ein Standarddrucker erreichbar ist, sonst 1\n"
-    "  --help         diese Hilfe zeigen\n"
-    "  --version      die Version zeigen\n"
-    "\n"
-    "Mehr in der Handbuchseite: man zanprint\n";
+    "ihr PDF kommt dann in den aktuellen Ordner.\n";
 
 int usage() {
   return fail("Aufruf: zanprint DATEI | zanprint --pdf AUSGABE DATEI | zanprint --check"_cp437) + 1;
 }
 
 int run(int argc, char** argv) {
-  if (about::answered(argc, argv, "zanprint", kSummary, kUsage)) return 0;
+  if (about::answered(argc, argv, "zanprint", kSummary, kUsage,
+                      {{"--pdf AUSGABE",
+                        "die Druckausgabe als PDF nach AUSGABE schreiben (- ist die\n"
+                        "Standardausgabe), nichts drucken"},
+                       {"--check", "Exit-Code 0, wenn ein Standarddrucker erreichbar ist, sonst 1"}}))
+    return 0;
   const std::string_view first = argc > 1 ? argv[1] : "";
   if (argc == 2 && first == "--check") return check();
   if (argc == 4 && first == "--pdf") return write_pdf(argv[2], zanopress::find_job(argv[3]).path);

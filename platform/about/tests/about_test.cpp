@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,12 @@
 namespace {
 
 using test_support::run_program;
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
 
 struct Case {
   const char* program;
@@ -31,7 +39,7 @@ TEST(About, HelpAndVersionAnswerInGermanAndDoNothingElse) {
        ZANVIEW_PATH,
        "--help",
        "Aufruf: zanview DATEI\n",
-       {"--version", "Esc beendet die Vorschau"}},
+       {"--version", "Esc oder q beendet die Vorschau"}},
       {"zanview", ZANVIEW_PATH, "--version", "zanview" + version, {"Druckvorschau"}},
       {"zanprint", ZANPRINT_PATH, "--help", "Aufruf: zanprint DATEI\n", {"--pdf", "--check", "text3.pdf"}},
       {"zanprint", ZANPRINT_PATH, "--version", "zanprint" + version, {"Druckprogramm"}},
@@ -54,10 +62,16 @@ TEST(About, HelpAndVersionAnswerInGermanAndDoNothingElse) {
     EXPECT_EQ(answer.exit_code, 0) << answer.err;
     EXPECT_TRUE(answer.out.starts_with(c.starts)) << answer.out;
     if (std::string(c.option) == "--help") {
-      EXPECT_TRUE(answer.out.ends_with(
-          std::string("\n  --help     diese Hilfe zeigen\n  --version  die Version zeigen\n\n") +
-          "Mehr in der Handbuchseite: man " + c.program + "\n"))
-          << answer.out;
+      const std::string footer = std::string("\n\nMehr in der Handbuchseite: man ") + c.program + "\n";
+      EXPECT_TRUE(answer.out.ends_with(footer)) << answer.out;
+      EXPECT_EQ(occurrences(answer.out, "Mehr in der Handbuchseite"), 1u) << answer.out;
+      EXPECT_EQ(occurrences(answer.out, "  --help "), 1u) << answer.out;
+      // One table of options: every option's text starts in the same column.
+      std::set<std::size_t> columns;
+      std::istringstream lines(answer.out);
+      for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("  --")) columns.insert(line.find_first_not_of(' ', line.find("  ", 4)));
+      EXPECT_EQ(columns.size(), 1u) << answer.out;
     }
     for (const std::string& text : c.has)
       EXPECT_NE(answer.out.find(text), std::string::npos) << text << " in\n" << answer.out;

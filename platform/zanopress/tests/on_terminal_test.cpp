@@ -1,6 +1,6 @@
 // zanprint on a real pseudo-terminal, on its own and started from verlino's menu: its
-// progress, and its last line held until a key (or, after success, 3 s) so that it is seen
-// before the menu returns.
+// progress, and its last line held until a key (or, after a printed job, 3 s) so that it is
+// seen before the menu returns.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -47,9 +47,6 @@ TEST(ZanprintOnATerminal, ShowsItsProgressAndHoldsItsResult) {
   std::string job = "$OEM\r\n";
   for (int i = 1; i <= 3000; ++i) job += "Zeile " + std::to_string(i) + "\r\n";
   dir.write("text3.tmp", job);
-  // The hold is timed from before the start, a moment surely before the line came: a late
-  // look at the screen makes the time longer, never shorter.
-  const auto started = std::chrono::steady_clock::now();
   Terminal t({ZANPRINT_PATH, "text3.tmp"}, no_server(dir));
   const std::string result =
       "Kein Druckserver erreichbar (" + dir.file("none.sock") + "); die Druckausgabe steht in text3.pdf.";
@@ -60,9 +57,12 @@ TEST(ZanprintOnATerminal, ShowsItsProgressAndHoldsItsResult) {
   EXPECT_TRUE((t.row_text(1) + t.row_text(2)).starts_with(result)) << t.dump();
   EXPECT_EQ(row_with(t, "Seite "), 0) << t.dump();
   EXPECT_EQ(row_with(t, kPrompt), 3) << t.dump();
-  // A success line goes by itself after 3 s.
-  EXPECT_EQ(t.wait_exit(10s), 0);
-  EXPECT_GE(std::chrono::steady_clock::now() - started, 3s);
+  // The job is not on paper: unlike a printed job's line, which goes after 3 s, this one
+  // stays until a key, and zanprint still ends with success.
+  EXPECT_EQ(t.wait_exit(5s), -1) << t.dump();
+  EXPECT_TRUE(shows(t, result)) << t.dump();
+  t.send("x");
+  EXPECT_EQ(t.wait_exit(), 0);
 }
 
 TEST(ZanprintOnATerminal, AFailureStaysUntilAKey) {
