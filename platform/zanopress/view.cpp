@@ -30,6 +30,7 @@ bool View::handle(pc::Key key) {
   using namespace pc::scan;
   // Esc, and Alt+Esc; not "←", the character whose code is Esc's.
   if (key.scan == kEsc && (key.code == pc::code::kEsc || key.code == 0)) return false;
+  if (key.code == 'q' || key.code == 'Q') return false;
   if (key.code != 0 && key.code != pc::code::kGreyKey) return true;
   switch (key.scan) {
     case kDown: down(); break;
@@ -43,7 +44,7 @@ bool View::handle(pc::Key key) {
     case kHome:
     case kCtrlHome: go_to(0); break;
     case kEnd:
-    case kCtrlEnd: go_to(last_page()); break;
+    case kCtrlEnd: go_to_end(); break;
     default: break;
   }
   return true;
@@ -89,6 +90,15 @@ void View::go_to(int page) {
   if (page < 0 || page > last_page()) return;
   show(page);
   top_ = 0;
+}
+
+// The last page, moved so far that the job's last line stands in the view's last row (or
+// the page's top, when all of it fits).
+void View::go_to_end() {
+  show(last_page());
+  int end = 0;
+  for (const Line& line : shown_.lines) end = std::max(end, line.row + line.rows());
+  top_ = std::clamp(end - kViewRows, 0, kLastTop);
 }
 
 void View::draw() const {

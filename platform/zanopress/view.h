@@ -4,9 +4,9 @@
 // A page has more rows than the screen, so the view moves over it: Up and Down by one
 // row, PgUp and PgDn by a screenful, going on into the previous or next page at the
 // page's ends; Left and Right (and Ctrl+PgUp, Ctrl+PgDn) to the top of the previous or
-// next page; Home to the first page, End to the last; Esc leaves. Large text stands in
-// bright yellow, each character followed by a blank, as it takes two columns and two rows
-// on paper.
+// next page; Home to the first page, End to the job's last line; Esc and q leave, as in
+// the host's pagers. Large text stands in bright yellow, each character followed by a
+// blank, as it takes two columns and two rows on paper.
 #pragma once
 
 #include <string>
@@ -41,6 +41,7 @@ class View {
   void page_down();
   void page_up();
   void go_to(int page);
+  void go_to_end();
   void show(int page);
   int last_page() const { return pages_.count() - 1; }
 

@@ -108,6 +108,31 @@ TEST(Zanview, PagesThroughTheJobAsItPrintsAndLeavesTheTerminalAsFound) {
   EXPECT_TRUE(t.cursor().visible);
 }
 
+// End shows the job's last line in the screen's last page row, as a pager shows the end of
+// a file; q and Q leave as Esc does.
+TEST(Zanview, EndShowsTheEndOfTheJobAndQLeaves) {
+  test_support::TempFolder dir;
+  // "Zeile 1" ... "Zeile 60" fill page 1; page 2 holds "Zeile 61" ... "Zeile 100" in its
+  // rows 0-39.
+  std::string job = "$OEM\r\n";
+  for (int i = 1; i <= 100; ++i) job += "Zeile " + std::to_string(i) + "\r\n";
+  dir.write("job.txt", job);
+  for (const char* quit : {"q", "Q"}) {
+    SCOPED_TRACE(quit);
+    pty_test::Options options;
+    options.cwd = dir.path();
+    Terminal t({ZANVIEW_PATH, "job.txt"}, options);
+    ASSERT_TRUE(t.wait_for_text(25, "Seite 1 von 2")) << t.dump();
+    t.send("\x1b[F");
+    EXPECT_TRUE(t.wait_until([&] {
+      return t.row_text(24).starts_with("Zeile 100 ") && t.row_text(1).starts_with("Zeile 77 ") &&
+             t.row_text(25).find("Seite 2 von 2") != std::string::npos;
+    })) << t.dump();
+    t.send(quit);
+    EXPECT_EQ(t.wait_exit(), 0) << t.dump();
+  }
+}
+
 // On a terminal an error stays until a key, which zanview takes: verlino would draw its
 // menu over the line at once.
 TEST(Zanview, AnErrorIsOneGermanLineInUtf8HeldUntilAKey) {
