@@ -29,7 +29,6 @@ constexpr std::string_view kShapeInsert = "\x1b[2 q";
 constexpr std::string_view kCursorHide = "\x1b[?25l";
 constexpr std::string_view kCursorShow = "\x1b[?25h";
 
-constexpr auto kTooSmall = "Dieses Programm braucht 80 x 25 Zeichen"_cp437;
 constexpr std::uint8_t kTooSmallAttr = 0x70;
 
 void append_number(std::string& out, int n) {
@@ -65,8 +64,14 @@ void FrameRenderer::invalidate() {
   visible_ = -1;
 }
 
+void FrameRenderer::set_screen_rows(int rows) {
+  if (rows == screen_rows_) return;
+  screen_rows_ = std::clamp(rows, 1, kMaxRows);
+  forget_contents();
+}
+
 void FrameRenderer::scroll_up(int top, int bottom) {
-  if (top < 1 || bottom > kRows || top >= bottom) return;
+  if (top < 1 || bottom > screen_rows_ || top >= bottom) return;
   // More scrolls than the region has rows leave it blank, as that many do.
   if (!scrolls_.empty() && scrolls_.back().top == top && scrolls_.back().bottom == bottom) {
     scrolls_.back().count = std::min(scrolls_.back().count + 1, bottom - top + 1);
@@ -187,9 +192,10 @@ void FrameRenderer::render(const Frame& frame, const Written& written, Position 
   if (!set_known_ && charset_ && !charset_->utf8()) out += "\x1b(B";
   set_known_ = true;
   line_drawing_ = false;
-  const bool small = size.rows < kRows || size.columns < kColumns;
+  const int screen = screen_rows_;
+  const bool small = size.rows < screen || size.columns < kColumns;
   const int message_row = small ? size.rows : 0;
-  const int rows = std::min(kRows, message_row > 0 && message_row <= kRows ? message_row - 1 : size.rows);
+  const int rows = std::min(screen, message_row > 0 && message_row <= screen ? message_row - 1 : size.rows);
   const int columns = std::min(kColumns, size.columns);
 
   bool default_colours = false;
@@ -206,10 +212,15 @@ void FrameRenderer::render(const Frame& frame, const Written& written, Position 
       if (!written[i]) return false;
     return true;
   };
-  const bool blank_below = size.rows > kRows && !below_blank_ && written.all();
+  const auto all_written = [&] {
+    for (std::size_t i = 0; i < static_cast<std::size_t>(screen * kColumns); ++i)
+      if (!written[i]) return false;
+    return true;
+  };
+  const bool blank_below = size.rows > screen && !below_blank_ && all_written();
   // The message of a smaller size goes, also where the cells below it are the shell's.
   if (message_at_ > 0 && message_at_ != message_row) {
-    if (message_at_ <= size.rows && !(blank_below && message_at_ > kRows)) blank(message_at_, 1, "\x1b[2K");
+    if (message_at_ <= size.rows && !(blank_below && message_at_ > screen)) blank(message_at_, 1, "\x1b[2K");
     message_at_ = 0;
   }
 
@@ -236,15 +247,16 @@ void FrameRenderer::render(const Frame& frame, const Written& written, Position 
     }
   }
   if (blank_below) {
-    blank(kRows + 1, 1, "\x1b[J");
+    blank(screen + 1, 1, "\x1b[J");
     below_blank_ = true;
     message_shown_ = false;  // it stood below
   }
   if (message_row > 0 && !message_shown_) {
     hide_cursor(out);
-    const int n = std::min(static_cast<int>(kTooSmall.size), size.columns);
+    const std::string too_small = "Dieses Programm braucht 80 x " + std::to_string(screen) + " Zeichen";
+    const int n = std::min(static_cast<int>(too_small.size()), size.columns);
     for (int c = 1; c <= n; ++c)
-      put(message_row, c, static_cast<std::uint8_t>(kTooSmall.bytes[c - 1]), kTooSmallAttr, size, out);
+      put(message_row, c, static_cast<std::uint8_t>(too_small[c - 1]), kTooSmallAttr, size, out);
     if (n < size.columns) out += "\x1b[K";
     message_shown_ = true;
     message_at_ = message_row;

@@ -1,5 +1,5 @@
-// Turns the 80 x 25 cell buffer into the bytes that bring the terminal from the frame it
-// shows to the new one: only the cells that changed, the colours only where the attribute
+// Turns the screen's cell buffer (80 x 25, or the screen's rows) into the bytes that bring the terminal from
+// the frame it shows to the new one: only the cells that changed, the colours only where the attribute
 // changes, the cursor only where it moved. Pure: it writes into a string, so the bytes can
 // be checked without a terminal.
 //
@@ -19,9 +19,9 @@
 
 namespace pc {
 
-using Frame = std::array<Cell, kRows * kColumns>;
+using Frame = std::array<Cell, kMaxRows * kColumns>;
 // Which cells of a frame the program has written, in the frame's order.
-using Written = std::bitset<kRows * kColumns>;
+using Written = std::bitset<kMaxRows * kColumns>;
 
 class FrameRenderer {
  public:
@@ -34,14 +34,17 @@ class FrameRenderer {
   // sends every written cell.
   void invalidate();
 
-  // Rows top..bottom (1-based, within the 80 x 25 screen) are to move up by one on the
+  // The screen's height (rows()); kRows unless set.
+  void set_screen_rows(int rows);
+
+  // Rows top..bottom (1-based, within the screen) are to move up by one on the
   // terminal itself, ahead of the next render's cells: for a scroll over cells that the
   // program has not written. Scrolls of one region in a row are sent together.
   void scroll_up(int top, int bottom);
 
   // Appends to `out` what turns the last rendered frame into `frame` on a terminal of
-  // `size`, sending only the cells that `written` holds. A terminal smaller than 80 x 25
-  // shows what fits and, on its last row, that the program needs 80 x 25; on a larger one,
+  // `size`, sending only the cells that `written` holds. A terminal smaller than the screen
+  // shows what fits and, on its last row, that the program needs 80 x its rows; on a larger one,
   // what lies beside a row is blanked once the program has written the whole row, and what
   // lies below the screen once it has written every cell.
   void render(const Frame& frame, const Written& written, Position cursor, CursorShape shape, io::Size size,
@@ -64,12 +67,13 @@ class FrameRenderer {
   bool line_drawing_ = false;  // the terminal's line-drawing set is switched in
   bool set_known_ = false;     // whether line_drawing_ is what the terminal has
   Frame shown_{};
-  Written known_{};                    // the cells whose shown_ is what the terminal shows
-  std::bitset<kRows> beside_blank_{};  // rows whose part right of column 80 is blank
-  bool below_blank_ = false;           // the rows below row 25 are blank
-  bool message_shown_ = false;         // a small terminal's last row says what is needed
-  int message_at_ = 0;                 // the row where that was said last; 0 none
-  std::vector<Scroll> scrolls_;        // for the terminal to do before the next cells
+  Written known_{};  // the cells whose shown_ is what the terminal shows
+  int screen_rows_ = kRows;
+  std::bitset<kMaxRows> beside_blank_{};  // rows whose part right of column 80 is blank
+  bool below_blank_ = false;              // the rows below the screen are blank
+  bool message_shown_ = false;            // a small terminal's last row says what is needed
+  int message_at_ = 0;                    // the row where that was said last; 0 none
+  std::vector<Scroll> scrolls_;           // for the terminal to do before the next cells
   io::Size size_{0, 0};
   int attr_ = -1;             // the attribute the terminal's SGR state stands for; -1 unknown
   int row_ = 0, column_ = 0;  // where the terminal's cursor is; 0 unknown (or a wrap pending)

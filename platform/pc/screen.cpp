@@ -25,6 +25,7 @@ Frame cells{};
 Written written{};
 Position shown_cursor{1, 1};
 CursorShape cursor_shape = CursorShape::hidden;
+int least_rows = 0;  // 0: the PC's kRows, whatever the terminal's height
 
 FrameRenderer& renderer() {
   // Never destroyed: the last flush comes from atexit, after static destructors may have run.
@@ -33,11 +34,11 @@ FrameRenderer& renderer() {
 }
 
 bool on_screen(int row, int column) {
-  return row >= 1 && row <= kRows && column >= 1 && column <= kColumns;
+  return row >= 1 && row <= rows() && column >= 1 && column <= kColumns;
 }
 
 bool valid_rows(int top, int bottom) {
-  return top >= 1 && bottom <= kRows && top <= bottom;
+  return top >= 1 && bottom <= rows() && top <= bottom;
 }
 
 std::size_t index(int row, int column) {
@@ -53,6 +54,15 @@ void mark_written(int top, int bottom) {
 }
 
 }  // namespace
+
+int rows() {
+  if (least_rows == 0) return kRows;
+  return std::clamp(io::terminal_size().rows, least_rows, kMaxRows);
+}
+
+void follow_terminal_height(int least) {
+  least_rows = std::clamp(least, 1, kMaxRows);
+}
 
 Cell cell(int row, int column) {
   if (!on_screen(row, column)) return Cell{};
@@ -86,7 +96,7 @@ void fill_rows(int top, int bottom, std::uint8_t attr) {
 }
 
 void set_cursor(Position p) {
-  shown_cursor = {std::clamp(p.row, 1, kRows), std::clamp(p.column, 1, kColumns + 1)};
+  shown_cursor = {std::clamp(p.row, 1, rows()), std::clamp(p.column, 1, kColumns + 1)};
 }
 
 Position cursor() {
@@ -106,6 +116,7 @@ void flush() {
   take();
   if (io::take_resize()) renderer().invalidate();
   std::string out;
+  renderer().set_screen_rows(rows());
   renderer().render(cells, written, shown_cursor, cursor_shape, io::terminal_size(), out);
   io::write_all(out);
 }
@@ -120,10 +131,10 @@ void console_output(const char* bytes, std::size_t count) {
   // stood at the cursor.
   Position p = shown_cursor;
   auto line_feed = [&] {
-    if (p.row < kRows) {
+    if (p.row < rows()) {
       ++p.row;
     } else {
-      scroll_up(1, kRows, at(kRows, std::min(p.column, kColumns)).attr);
+      scroll_up(1, rows(), at(rows(), std::min(p.column, kColumns)).attr);
     }
   };
   // Output starts at the hardware cursor, which shows a cursor past the right edge in the

@@ -1,6 +1,6 @@
 // The PC's colour text screen: an 80 x 25 buffer of cells (CP437 character byte and
-// attribute byte), flushed to the terminal only when the program is about to wait, and
-// then only the cells that changed since the last flush.
+// attribute byte), or as many rows as the terminal has for a program that asks, flushed to the terminal only
+// when the program is about to wait, and then only the cells that changed since the last flush.
 //
 // Attribute byte: bit 7 blink, bits 6-4 background (CGA 0-7), bits 3-0 foreground (CGA
 // 0-15). Colours go out as the 16 ANSI colours, or as the exact CGA RGB values when
@@ -19,6 +19,16 @@ namespace pc {
 
 inline constexpr int kColumns = 80;
 inline constexpr int kRows = 25;
+// The most rows of a screen laid out on the terminal's height.
+inline constexpr int kMaxRows = 200;
+
+// The screen's height: the PC's kRows, unless the program lays its screen out on the
+// terminal's height (follow_terminal_height): then the terminal's rows as last read (on
+// taking the terminal and at each resize), at least `least` and at most kMaxRows. A
+// terminal lower than the screen shows what fits and says on its last row how many rows
+// the program needs.
+int rows();
+void follow_terminal_height(int least);
 
 struct Cell {
   std::uint8_t ch = ' ';

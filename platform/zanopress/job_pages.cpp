@@ -1,12 +1,9 @@
 #include "platform/zanopress/job_pages.h"
 
+#include <limits>
+
 namespace zanopress {
 namespace {
-
-class NoSink : public LineSink {
- public:
-  bool place(int, const Line&) override { return true; }
-};
 
 // Keeps the lines of one page and stops the layout behind it.
 class PageSink : public LineSink {
@@ -25,18 +22,40 @@ class PageSink : public LineSink {
 
 }  // namespace
 
-JobPages::JobPages(JobReader& reader, const PrintTime& when) : reader_(reader), when_(when) {
+JobPages::JobPages(JobReader& reader, const PrintTime& when, Counting counting)
+    : reader_(reader), when_(when) {
   starts_.push_back({});
-  NoSink none;
-  Layouter layouter(when_, none);
-  layouter.record_page_starts(&starts_);
-  reader_.seek(0);
-  while (layouter.next_line(reader_)) {
+  counter_.emplace(when_, none_);
+  counter_->record_page_starts(&starts_);
+  if (counting == Counting::at_once) count_on(std::numeric_limits<std::size_t>::max());
+}
+
+JobPages::~JobPages() = default;
+
+bool JobPages::count_on(std::size_t lines) {
+  if (!counter_) return true;
+  if (!reader_at_count_) reader_.seek(count_from_);
+  reader_at_count_ = true;
+  for (std::size_t n = 0; n < lines; ++n) {
+    if (!counter_->next_line(reader_)) {
+      error_ = reader_.error();
+      heading_ = counter_->heading();
+      counter_.reset();
+      return true;
+    }
   }
-  heading_ = layouter.heading();
+  count_from_ = reader_.offset();
+  return false;
+}
+
+bool JobPages::has_page(int index) {
+  while (index >= count() && !count_on(kCountStep)) {
+  }
+  return index >= 0 && index < count();
 }
 
 void JobPages::lay_out_from(const PageStart& start, LineSink& sink) {
+  reader_at_count_ = false;
   Layouter layouter(when_, sink, start.state);
   reader_.seek(start.offset);
   while (!layouter.stopped() && layouter.next_line(reader_)) {

@@ -1,6 +1,7 @@
 #include "platform/zanopress/view.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/cp437/cp437.h"
 #include "platform/pc/scan_codes.h"
@@ -8,8 +9,6 @@
 
 namespace zanopress {
 namespace {
-
-constexpr int kLastTop = kRowsPerPage - kViewRows;
 
 void put_text(int row, int column, std::string_view text, std::uint8_t attr) {
   for (std::size_t i = 0; i < text.size() && column + static_cast<int>(i) <= pc::kColumns; ++i)
@@ -26,8 +25,17 @@ void View::show(int page) {
   page_ = page;
 }
 
+int View::view_rows() {
+  return pc::rows() - 1;
+}
+
+int View::last_top() {
+  return std::max(kRowsPerPage - view_rows(), 0);
+}
+
 bool View::handle(pc::Key key) {
   using namespace pc::scan;
+  top_ = std::min(top_, last_top());  // the terminal may have grown
   // Esc, and Alt+Esc; not "←", the character whose code is Esc's.
   if (key.scan == kEsc && (key.code == pc::code::kEsc || key.code == 0)) return false;
   if (key.code == 'q' || key.code == 'Q') return false;
@@ -51,9 +59,9 @@ bool View::handle(pc::Key key) {
 }
 
 void View::down() {
-  if (top_ < kLastTop) {
+  if (top_ < last_top()) {
     ++top_;
-  } else if (page_ < last_page()) {
+  } else if (pages_.has_page(page_ + 1)) {
     show(page_ + 1);
     top_ = 0;
   }
@@ -64,14 +72,14 @@ void View::up() {
     --top_;
   } else if (page_ > 0) {
     show(page_ - 1);
-    top_ = kLastTop;
+    top_ = last_top();
   }
 }
 
 void View::page_down() {
-  if (top_ < kLastTop) {
-    top_ = std::min(top_ + kViewRows, kLastTop);
-  } else if (page_ < last_page()) {
+  if (top_ < last_top()) {
+    top_ = std::min(top_ + view_rows(), last_top());
+  } else if (pages_.has_page(page_ + 1)) {
     show(page_ + 1);
     top_ = 0;
   }
@@ -79,15 +87,15 @@ void View::page_down() {
 
 void View::page_up() {
   if (top_ > 0) {
-    top_ = std::max(top_ - kViewRows, 0);
+    top_ = std::max(top_ - view_rows(), 0);
   } else if (page_ > 0) {
     show(page_ - 1);
-    top_ = kLastTop;
+    top_ = last_top();
   }
 }
 
 void View::go_to(int page) {
-  if (page < 0 || page > last_page()) return;
+  if (page < 0 || !pages_.has_page(page)) return;
   show(page);
   top_ = 0;
 }
@@ -95,17 +103,21 @@ void View::go_to(int page) {
 // The last page, moved so far that the job's last line stands in the view's last row (or
 // the page's top, when all of it fits).
 void View::go_to_end() {
-  show(last_page());
+  pages_.count_on(std::numeric_limits<std::size_t>::max());
+  show(pages_.count() - 1);
   int end = 0;
   for (const Line& line : shown_.lines) end = std::max(end, line.row + line.rows());
-  top_ = std::clamp(end - kViewRows, 0, kLastTop);
+  top_ = std::clamp(end - view_rows(), 0, last_top());
 }
 
 void View::draw() const {
-  pc::fill_rows(1, kViewRows, kPaperAttr);
+  const int rows = view_rows();
+  const int status_row = rows + 1;
+  const int top = std::min(top_, last_top());
+  pc::fill_rows(1, rows, kPaperAttr);
   for (const Line& line : shown_.lines) {
-    const int row = line.row - top_ + 1;
-    if (row < 1 || row > kViewRows) continue;
+    const int row = line.row - top + 1;
+    if (row < 1 || row > rows) continue;
     const std::string_view text = line.text;
     put_text(row, line.column + 1, text.substr(0, line.large_from), kPaperAttr);
     const int large_column = line.column + 1 + static_cast<int>(line.large_from);
@@ -114,18 +126,18 @@ void View::draw() const {
       put_text(row, large_column + 2 * static_cast<int>(i), large.substr(i, 1), kLargeAttr);
   }
 
-  pc::fill_rows(pc::kRows, pc::kRows, kStatusAttr);
-  const std::string page =
-      std::string("Seite "_cp437) + std::to_string(page_ + 1) + " von " + std::to_string(pages_.count());
+  pc::fill_rows(status_row, status_row, kStatusAttr);
+  std::string page = std::string("Seite "_cp437) + std::to_string(page_ + 1);
+  if (pages_.counted()) page += " von " + std::to_string(pages_.count());
   const std::string keys = "Bild\x18\x19 \x18\x19 \x1b\x1a Pos1 Ende  Esc beendet";
   const int keys_column = pc::kColumns - static_cast<int>(keys.size());
   const int page_column = keys_column - 3 - static_cast<int>(page.size());
   const std::size_t room = static_cast<std::size_t>(std::max(page_column - 4, 0));
   std::string name = file_name_;
   if (name.size() > room) name = "..." + name.substr(name.size() - (room - 3));
-  put_text(pc::kRows, 2, name, kStatusAttr);
-  put_text(pc::kRows, page_column, page, kStatusAttr);
-  put_text(pc::kRows, keys_column, keys, kStatusAttr);
+  put_text(status_row, 2, name, kStatusAttr);
+  put_text(status_row, page_column, page, kStatusAttr);
+  put_text(status_row, keys_column, keys, kStatusAttr);
 }
 
 }  // namespace zanopress

@@ -1,5 +1,7 @@
-// zanview's screen: rows 1-24 show 24 rows of one page as it prints (80 columns, margin
-// included), row 25 the status line with the file name, "Seite n von m" and the keys.
+// zanview's screen, on the terminal's height (pc::rows(), at least kLeastRows): the rows
+// above the last show as many rows of one page as it prints (80 columns, margin included),
+// the last row the status line with the file name, "Seite n von m" and the keys. Until the
+// pages are all counted, the status says "Seite n" alone.
 //
 // A page has more rows than the screen, so the view moves over it: Up and Down by one
 // row, PgUp and PgDn by a screenful, going on into the previous or next page at the
@@ -16,7 +18,8 @@
 
 namespace zanopress {
 
-inline constexpr int kViewRows = 24;
+// The lowest terminal it lays itself out on: that of most terminals' default size.
+inline constexpr int kLeastRows = 24;
 inline constexpr std::uint8_t kPaperAttr = 0x17;   // light grey on blue
 inline constexpr std::uint8_t kLargeAttr = 0x1E;   // yellow on blue
 inline constexpr std::uint8_t kStatusAttr = 0x70;  // black on light grey
@@ -36,6 +39,9 @@ class View {
   int top() const { return top_; }    // the page row in screen row 1, 0-based
 
  private:
+  // The page rows on the screen, and the highest top that still fills them.
+  static int view_rows();
+  static int last_top();
   void down();
   void up();
   void page_down();
@@ -43,7 +49,6 @@ class View {
   void go_to(int page);
   void go_to_end();
   void show(int page);
-  int last_page() const { return pages_.count() - 1; }
 
   JobPages& pages_;
   Page shown_;

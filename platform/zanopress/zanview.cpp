@@ -49,13 +49,16 @@ int main(int argc, char** argv) {
   if (!fd) return fail(fd.error());
   zanopress::JobReader reader(*fd);
   const zanopress::PrintTime when = zanopress::print_time_now();
-  zanopress::JobPages pages(reader, when);
+  // Page 1 first: the pages are counted afterwards, a little between looks at the keys.
+  zanopress::JobPages pages(reader, when, zanopress::JobPages::Counting::later);
+  zanopress::View view(pages, host::shown_name(path));
   if (pages.error()) return fail(zanopress::job_read_failure(path, pages.error()));
   if (!pc::output_is_terminal()) return fail("Die Vorschau braucht ein Terminal."_cp437);
 
-  zanopress::View view(pages, host::shown_name(path));
+  pc::follow_terminal_height(zanopress::kLeastRows);
   pc::take();
   pc::set_cursor_shape(pc::CursorShape::hidden);
+  int read_error = 0;
   while (true) {
     view.draw();
     pc::flush();
@@ -65,12 +68,22 @@ int main(int argc, char** argv) {
       continue;
     }
     if (pc::input_exhausted()) break;
+    if (!pages.counted()) {
+      // About a millisecond of counting: a key is taken up at once meanwhile.
+      if (pages.count_on(zanopress::JobPages::kCountStep) && pages.error()) {
+        read_error = pages.error();
+        break;
+      }
+      continue;
+    }
     pc::wait_for_input(std::chrono::minutes(1));
   }
-  // Leave a clean screen with the cursor at the top, as a DOS program that ends with CLS.
-  pc::fill_rows(1, pc::kRows, 0x07);
+  // Leave a clean screen  // Leave a clean screen with the cursor at the top, as a DOS program that ends with
+  // CLS.
+  pc::fill_rows(1, pc::rows(), 0x07);
   pc::set_cursor({1, 1});
   pc::set_cursor_shape(pc::CursorShape::normal);
   pc::hand_back();
+  if (read_error) return fail(zanopress::job_read_failure(path, read_error));
   return 0;
 }

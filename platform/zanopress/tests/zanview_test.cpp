@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -108,15 +109,86 @@ TEST(Zanview, PagesThroughTheJobAsItPrintsAndLeavesTheTerminalAsFound) {
   EXPECT_TRUE(t.cursor().visible);
 }
 
+// "Zeile 1" ... "Zeile n", one a row: 60 to a page.
+std::string numbered_lines(int n) {
+  std::string job = "$OEM\r\n";
+  for (int i = 1; i <= n; ++i) job += "Zeile " + std::to_string(i) + "\r\n";
+  return job;
+}
+
+// The view takes the terminal's height, from the 24 rows of most terminals' default up:
+// the page in every row but the last, the status line in the last. A lower terminal is told how many rows are
+// needed; a resize lays it out anew.
+TEST(Zanview, LaysItselfOutOnTheTerminalsHeight) {
+  test_support::TempFolder dir;
+  dir.write("job.txt", numbered_lines(100));
+  const auto status_on = [](const Terminal& t, int row) {
+    return t.row_text(row).find("Seite 1 von 2") != std::string::npos;
+  };
+  for (const int rows : {24, 40}) {
+    SCOPED_TRACE(rows);
+    pty_test::Options options;
+    options.cwd = dir.path();
+    options.rows = rows;
+    Terminal t({ZANVIEW_PATH, "job.txt"}, options);
+    ASSERT_TRUE(t.wait_until([&] { return status_on(t, rows); })) << t.dump();
+    EXPECT_TRUE(t.row_text(rows - 1).starts_with("Zeile " + std::to_string(rows - 1) + " ")) << t.dump();
+    // PgDn by the rows shown, no further than the page's last row at the bottom.
+    const std::string top = "Zeile " + std::to_string(std::min(rows, 60 - (rows - 1) + 1)) + " ";
+    t.send("\x1b[6~");
+    EXPECT_TRUE(t.wait_until([&] { return t.row_text(1).starts_with(top); })) << t.dump();
+  }
+
+  pty_test::Options options;
+  options.cwd = dir.path();
+  options.rows = 30;
+  Terminal t({ZANVIEW_PATH, "job.txt"}, options);
+  ASSERT_TRUE(t.wait_until([&] { return status_on(t, 30); })) << t.dump();
+  t.resize(24, 80);
+  EXPECT_TRUE(t.wait_until([&] { return status_on(t, 24) && t.row_text(23).starts_with("Zeile 23 "); }))
+      << t.dump();
+  t.resize(20, 80);
+  EXPECT_TRUE(t.wait_for_text(20, "Dieses Programm braucht 80 x 24 Zeichen")) << t.dump();
+  t.resize(26, 80);
+  EXPECT_TRUE(t.wait_until([&] { return status_on(t, 26) && t.row_text(25).starts_with("Zeile 25 "); }))
+      << t.dump();
+  t.send("q");
+  EXPECT_EQ(t.wait_exit(), 0);
+}
+
+// Page 1 stands before the pages are counted: its status first says "Seite 1" alone, and
+// "von m" once they are. Keys work meanwhile, also those that need pages not yet counted.
+TEST(Zanview, ShowsPageOneBeforeThePagesAreCounted) {
+  test_support::TempFolder dir;
+  dir.write("job.txt", numbered_lines(60 * 300));
+  pty_test::Options options;
+  options.cwd = dir.path();
+  Terminal t({ZANVIEW_PATH, "job.txt"}, options);
+  ASSERT_TRUE(t.wait_for_text(25, "Seite 1")) << t.dump();
+  t.send("\x1b[F");
+  EXPECT_TRUE(t.wait_until([&] {
+    return t.row_text(25).find("Seite 300 von 300") != std::string::npos &&
+           t.row_text(24).starts_with("Zeile 18000 ");
+  })) << t.dump();
+  // The first status that went out had no count yet: blanks up to the keys.
+  const std::string& out = t.output();
+  const std::size_t first = out.find("Seite 1");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(out.substr(first, 14), "Seite 1   Bild") << out.substr(first, 40);
+  t.send("\x1b[H\x1b[C");
+  EXPECT_TRUE(t.wait_until([&] { return t.row_text(25).find("Seite 2 von 300") != std::string::npos; }))
+      << t.dump();
+  t.send("q");
+  EXPECT_EQ(t.wait_exit(), 0);
+}
+
 // End shows the job's last line in the screen's last page row, as a pager shows the end of
 // a file; q and Q leave as Esc does.
 TEST(Zanview, EndShowsTheEndOfTheJobAndQLeaves) {
   test_support::TempFolder dir;
   // "Zeile 1" ... "Zeile 60" fill page 1; page 2 holds "Zeile 61" ... "Zeile 100" in its
   // rows 0-39.
-  std::string job = "$OEM\r\n";
-  for (int i = 1; i <= 100; ++i) job += "Zeile " + std::to_string(i) + "\r\n";
-  dir.write("job.txt", job);
+  dir.write("job.txt", numbered_lines(100));
   for (const char* quit : {"q", "Q"}) {
     SCOPED_TRACE(quit);
     pty_test::Options options;
