@@ -8,8 +8,7 @@
 // size; against the pipeline: at most a quarter of its time; zanprint's peak within a few
 // MB whatever the size. texttopdf without CHARSET (US-ASCII in the printer's Courier, not
 // embedded, every 8-bit glyph lost) is timed beside them for comparison, with no goal.
-// Then zanview on a pseudo-terminal with the same jobs: the time until page 1 shows, and
-// its peak memory after a jump to the last page.
+// zanview with the same jobs: bench/zanview_bench.cpp.
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -24,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/pty/pty_terminal.h"
+#include "bench/listing_job.h"
 
 extern char** environ;
 
@@ -42,21 +41,6 @@ struct Size {
   int runs;
 };
 constexpr Size kSizes[] = {{10000, 5}, {100000, 3}, {1000000, 3}};
-
-// A directory listing of the kind the menu prints, with its header and CP437 bytes.
-void write_job(const std::string& path, int lines) {
-  std::ofstream out(path, std::ios::binary);
-  out << "$OEM\r\n~>008~\r\n~G~Inhalt des Verzeichnisses  C:\\\r\n \r\n~C~\r\nAusgedruckt am ~D~ um ~Z~ "
-         "Uhr\r\n~EC~\r\n";
-  for (int i = 12; i < lines; ++i) {
-    char line[128];
-    std::snprintf(line, sizeof line,
-                  "DATEI%04d TXT %12d 01.02.2026  10:%02d  Gr\x94\xe1"
-                  "e ~~%d\r\n",
-                  i % 10000, i * 37, i % 60, i);
-    out << line;
-  }
-}
 
 struct Run {
   double seconds;
@@ -80,36 +64,6 @@ Run run(const std::string& command) {
     std::exit(2);
   }
   return {seconds, static_cast<double>(usage.ru_maxrss) / 1024};
-}
-
-// The peak resident memory of a running process (VmHWM), in MB.
-double peak_mb_of(int pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.starts_with("VmHWM:")) return std::atof(line.c_str() + 6) / 1024;
-  return -1;
-}
-
-// zanview on an 80 x 25 pseudo-terminal: the time until page 1 shows, then End to the last
-// page (laid out again from where it starts), and the peak memory after it.
-Run view(const std::string& job, int pages) {
-  const auto start = std::chrono::steady_clock::now();
-  pty_test::Terminal t({ZANVIEW_PATH, job});
-  const std::string last = " von " + std::to_string(pages);
-  if (!t.wait_for_text(25, "Seite 1" + last, std::chrono::minutes(2))) {
-    std::fprintf(stderr, "zanview did not show page 1 of %s:\n%s\n", job.c_str(), t.dump().c_str());
-    std::exit(2);
-  }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  t.send("\x1b[F");
-  if (!t.wait_for_text(25, "Seite " + std::to_string(pages) + last, std::chrono::minutes(1))) {
-    std::fprintf(stderr, "zanview did not show the last page of %s:\n%s\n", job.c_str(), t.dump().c_str());
-    std::exit(2);
-  }
-  const double peak = peak_mb_of(t.pid());
-  t.send("\x1b");
-  t.wait_exit();
-  return {seconds, peak};
 }
 
 // The pages of a PDF, as pdfinfo counts them.
@@ -186,10 +140,9 @@ int main() {
                   .c_str());
 
   bool met = true;
-  double low_peak = 1e9, high_peak = 0, low_view = 1e9, high_view = 0;
-  std::vector<std::string> view_lines;
+  double low_peak = 1e9, high_peak = 0;
   for (const Size& size : kSizes) {
-    write_job(job, size.lines);
+    bench::write_listing_job(job, size.lines);
     if (std::system(("iconv -f CP437 -t UTF-8 " + job + " > " + job_utf8).c_str()) != 0) return 2;
     Contender ours{"zanprint --pdf", "exec " + std::string(ZANPRINT_PATH) + " --pdf " + our_pdf + " " + job};
     Contender theirs{"texttopdf (CHARSET=utf-8)",
@@ -218,22 +171,11 @@ int main() {
     low_peak = std::min(low_peak, ours.peak());
     high_peak = std::max(high_peak, ours.peak());
     std::fflush(stdout);
-
-    const Run v = view(job, pages);
-    low_view = std::min(low_view, v.peak_mb);
-    high_view = std::max(high_view, v.peak_mb);
-    char line[160];
-    std::snprintf(line, sizeof line, "%9d | %6d pages | page 1 after %7.3f s | peak %6.1f MB", size.lines,
-                  pages, v.seconds, v.peak_mb);
-    view_lines.push_back(line);
   }
-  std::printf("\nzanview on a pseudo-terminal, to the last page and back out (one run a size):\n");
-  for (const std::string& line : view_lines) std::printf("%s\n", line.c_str());
-  const bool flat = high_peak - low_peak <= kMemoryGoalMb && high_view - low_view <= kMemoryGoalMb;
+  const bool flat = high_peak - low_peak <= kMemoryGoalMb;
   std::printf("goals against the peers at every size: %s\n", met ? "met" : "missed");
-  std::printf(
-      "peak memory over the sizes (goal: within %.0f MB): zanprint %.1f-%.1f MB, zanview %.1f-%.1f MB: %s\n",
-      kMemoryGoalMb, low_peak, high_peak, low_view, high_view, flat ? "met" : "missed");
+  std::printf("peak memory over the sizes (goal: within %.0f MB): zanprint %.1f-%.1f MB: %s\n", kMemoryGoalMb,
+              low_peak, high_peak, flat ? "met" : "missed");
   std::filesystem::remove_all(dir);
   return met && flat ? 0 : 1;
 }

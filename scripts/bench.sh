@@ -6,7 +6,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 VERLINO_BENCHMARKS=ON "$top/scripts/build.sh" "$top/build"
 missed=()
-for b in pc_bench console_bench terminal_answers_bench zanprint_bench zanprint_follow_bench mutari_startup_bench dir_bench channels_bench; do
+for b in pc_bench console_bench terminal_answers_bench zanprint_bench zanview_bench zanprint_follow_bench mutari_startup_bench dir_bench channels_bench; do
   echo "== $b"
   "$top/build/bin/$b" || missed+=("$b")
 done
