@@ -113,9 +113,17 @@ TEST(VerlinoTerminal, AHeldEnterPrintsOnce) {
       terminal.send(c.each);
       std::this_thread::sleep_for(40ms);
     }
-    ASSERT_TRUE(terminal.wait_until(
-        [&] { return count(terminal.output(), "\x1b[6n") > asked && session.menu_shown(); }, 20s))
-        << terminal.dump();
+    // The line naming the PDF stays until a key pressed after it stands: one more key, if
+    // the repeats did not come after it.
+    const auto prompt = [&] {
+      for (int row = 1; row <= terminal.rows(); ++row)
+        if (terminal.row_text(row).starts_with("Weiter mit beliebiger Taste")) return true;
+      return false;
+    };
+    const auto printed = [&] { return count(terminal.output(), "\x1b[6n") > asked && session.menu_shown(); };
+    ASSERT_TRUE(terminal.wait_until([&] { return prompt() || printed(); }, 20s)) << terminal.dump();
+    if (prompt()) terminal.send("x");
+    ASSERT_TRUE(terminal.wait_until(printed, 20s)) << terminal.dump();
     ASSERT_TRUE(terminal.wait_for_key_wait()) << terminal.dump();
     terminal.send("\x1b");
     EXPECT_EQ(terminal.wait_exit(20s), 0) << terminal.dump();

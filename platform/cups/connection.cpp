@@ -42,6 +42,7 @@ struct Connection::Watch {
   Clock::time_point line_at;
   http_t* http = nullptr;  // the connection of the exchange
   std::optional<host::ProgressLine> line;
+  std::optional<host::EscBreaksWait> breakable;  // while the line shows
   std::thread thread;
 
   Watch() : thread([this] { run(); }) {}
@@ -63,6 +64,8 @@ struct Connection::Watch {
       }
       const Clock::time_point now = Clock::now();
       if (!line && now >= line_at && host::watched_terminal()) {
+        // The keys first: one typed as soon as the line shows is not echoed either.
+        breakable.emplace();
         line.emplace();
         line->show(kWaitLine, /*now=*/true);
       }
@@ -96,6 +99,7 @@ struct Connection::Watch {
       armed = false;
       http = nullptr;
       if (line) {
+        breakable.reset();
         line->clear();
         line.reset();
       }

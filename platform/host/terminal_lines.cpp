@@ -1,6 +1,9 @@
 #include "platform/host/terminal_lines.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -8,7 +11,10 @@
 #include <cerrno>
 #include <csignal>
 #include <iterator>
+#include <thread>
 
+#include "platform/cp437/cp437.h"
+#include "platform/host/cp437_handle.h"
 #include "platform/host/terminal_answers.h"
 #include "platform/host/terminal_charset.h"
 #include "platform/host/write_all.h"
@@ -29,6 +35,33 @@ constexpr int kReleaseLostMs = 1000;
 // tells a press from a repeat and a release (2), so that only a fresh press ends the wait.
 constexpr char kKittyEvents[] = "\x1b[>11u";
 constexpr char kKittyPop[] = "\x1b[<u";
+// A tool's line starts at column 1 of the cursor's row in its own colours (bright white on
+// blue: apart from the grey of verlino's menu, and from a terminal's dark or light default),
+// which erasing the row first spreads over the whole row; the terminal's own colours come
+// back behind it. Erasing before the text also keeps a row that fills the width whole:
+// erasing at the last column would take its last character.
+constexpr std::string_view kLineStart = "\r\x1b[0;97;44m\x1b[K";
+constexpr std::string_view kLineEnd = "\x1b[0m";
+// An own line taken away again, in the terminal's colours.
+constexpr std::string_view kLineGone = "\r\x1b[0m\x1b[K";
+
+int terminal_width(int fd) {
+  winsize ws{};
+  if (ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
+  return 80;
+}
+
+// `text` (as the terminal takes it) as an own line, without a line end.
+std::string own_line(std::string_view text) {
+  std::string line{kLineStart};
+  line += text;
+  line += kLineEnd;
+  return line;
+}
+
+// The bytes of one key come within this of each other (an escape sequence arrives in
+// one write from a terminal; a remote one may trickle).
+constexpr int kRestOfKeyMs = 40;
 
 // The modes to put back, for the signal handler as well.
 struct termios saved_modes;
@@ -42,17 +75,18 @@ extern "C" void restore_and_die(int signo) {
   raise(signo);
 }
 
-// Keys one at a time, without echo, with Ctrl+C a key like any other, while it lives.
+// Keys one at a time, without echo, while it lives; Ctrl+C a key like any other, or, with
+// `keep_signals`, the break it always is.
 class KeyMode {
  public:
-  KeyMode() {
+  explicit KeyMode(bool keep_signals = false) {
     if (tcgetattr(STDIN_FILENO, &saved_modes) != 0) return;
     struct sigaction action {};
     action.sa_handler = restore_and_die;
     sigemptyset(&action.sa_mask);
     for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &action, &old_[i]);
     struct termios raw = saved_modes;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN | (keep_signals ? 0 : ISIG));
     raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
@@ -173,8 +207,97 @@ bool wait_kitty(std::optional<Clock::time_point> deadline) {
 
 }  // namespace
 
+// The keys read on a thread of its own, so that the wait itself goes on undisturbed.
+struct EscBreaksWait::Watch {
+  KeyMode mode{/*keep_signals=*/true};
+  int stop[2] = {-1, -1};
+  std::thread thread;
+
+  Watch() {
+    if (pipe2(stop, O_CLOEXEC) != 0) return;
+    thread = std::thread([this] { run(); });
+  }
+  ~Watch() {
+    if (thread.joinable()) {
+      const char b = 0;
+      [[maybe_unused]] const ssize_t w = write(stop[1], &b, 1);
+      thread.join();
+    }
+    for (const int fd : stop)
+      if (fd >= 0) close(fd);
+  }
+
+  // Waits up to `timeout_ms` (-1: no limit) for input; false also when the wait is over.
+  bool input(int timeout_ms) const {
+    while (true) {
+      pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {stop[0], POLLIN, 0}};
+      const int n = poll(fds, 2, timeout_ms);
+      if (n < 0 && errno == EINTR) continue;
+      return n > 0 && fds[1].revents == 0 && (fds[0].revents & POLLIN);
+    }
+  }
+
+  void run() const {
+    char buffer[64];
+    while (input(-1)) {
+      const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;
+      // An Esc that nothing follows is the key, not the start of another key's sequence.
+      if (buffer[n - 1] == '\x1b' && !input(kRestOfKeyMs)) {
+        if (!stopping()) kill(getpid(), SIGINT);
+        return;
+      }
+    }
+  }
+
+  // Whether the wait has been called off meanwhile.
+  bool stopping() const {
+    pollfd fd{stop[0], POLLIN, 0};
+    return poll(&fd, 1, 0) > 0;
+  }
+};
+
+EscBreaksWait::EscBreaksWait() {
+  if (watched_terminal()) watch_ = std::make_unique<Watch>();
+}
+
+EscBreaksWait::~EscBreaksWait() = default;
+
 bool watched_terminal() {
   return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+}
+
+std::vector<std::string_view> message_rows(std::string_view line, int width) {
+  const std::size_t room = static_cast<std::size_t>(std::max(width, 1));
+  std::vector<std::string_view> rows;
+  while (true) {
+    line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
+    if (line.size() <= room) break;
+    // The last blank within the row, or the one just behind it: the word before it fits.
+    std::size_t cut = line.rfind(' ', room);
+    if (cut == std::string_view::npos || cut == 0) cut = room;
+    const std::string_view row = line.substr(0, cut);
+    rows.push_back(row.substr(0, row.find_last_not_of(' ') + 1));
+    line.remove_prefix(cut);
+  }
+  if (!line.empty() || rows.empty()) rows.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+  return rows;
+}
+
+bool tool_line(int fd, std::string_view cp437_line) {
+  if (!is_terminal(fd)) return write_line(fd, cp437_line);
+  std::string out;
+  for (const std::string_view row : message_rows(cp437_line, terminal_width(fd)))
+    out += own_line(terminal_charset().text(cp437::to_terminal_text(row))) + "\r\n";
+  return write_all(fd, out) == 0;
+}
+
+bool tool_line_utf8(int fd, std::string_view utf8_line) {
+  if (is_terminal(fd)) return tool_line(fd, cp437::from_utf8(utf8_line));
+  std::string line{utf8_line};
+  line += '\n';
+  return write_all(fd, line) == 0;
 }
 
 bool hold_until_key(std::optional<std::chrono::milliseconds> limit) {
@@ -195,14 +318,14 @@ bool hold_until_key(std::optional<std::chrono::milliseconds> limit) {
     // while the tool worked, the repeats of the key that started it) is dropped, and
     // reaches no one.
     tcflush(STDIN_FILENO, TCIFLUSH);
-    write_all(STDOUT_FILENO, "Weiter mit beliebiger Taste");
+    write_all(STDOUT_FILENO, own_line("Weiter mit beliebiger Taste"));
     key = kitty ? wait_kitty(deadline) : wait_plain(deadline);
     if (kitty) {
       write_all(STDOUT_FILENO, kKittyPop);
       kitty_pushed = 0;
     }
   }
-  write_all(STDOUT_FILENO, "\r\x1b[K");
+  write_all(STDOUT_FILENO, kLineGone);
   return key;
 }
 
@@ -219,17 +342,14 @@ bool ProgressLine::due() const {
 
 void ProgressLine::show(std::string_view utf8, bool now) {
   if (!active_ || (!now && !due())) return;
-  std::string line = "\r";
-  line += terminal_charset().text(utf8);
-  line += "\x1b[K";
-  write_all(STDOUT_FILENO, line);
+  write_all(STDOUT_FILENO, own_line(terminal_charset().text(utf8)));
   shown_ = true;
   last_ = Clock::now();
 }
 
 void ProgressLine::clear() {
   if (!shown_) return;
-  write_all(STDOUT_FILENO, "\r\x1b[K");
+  write_all(STDOUT_FILENO, kLineGone);
   shown_ = false;
 }
 

@@ -45,7 +45,7 @@ void StartProgram() {
   const std::string program = ModuleName();
   const std::string problem = win::OpenDisplay(program.c_str());
   if (!problem.empty()) {
-    std::fprintf(stderr, "%s: %s.\n", program.c_str(), problem.c_str());
+    host::tool_line_utf8(STDERR_FILENO, program + ": " + problem + ".");
     // Started from verlino's menu, whose screen comes back at once: the line stays until
     // the user has seen it.
     host::hold_until_key();

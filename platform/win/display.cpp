@@ -22,7 +22,7 @@ namespace {
 std::string program;
 
 int display_lost(Display*) {
-  std::fprintf(stderr, "%s: Die Verbindung zur grafischen Anzeige ist abgebrochen.\n", program.c_str());
+  host::tool_line_utf8(STDERR_FILENO, program + ": Die Verbindung zur grafischen Anzeige ist abgebrochen.");
   host::hold_until_key();
   // The connection is gone: nothing that exit() would run can reach the display any more.
   _exit(1);

@@ -40,13 +40,13 @@ using zanopress::Result;
 constexpr std::chrono::seconds kSuccessHold{3};
 
 int fail(std::string_view message) {
-  host::write_line(STDERR_FILENO, std::string("zanprint: "_cp437) + std::string(message));
+  host::tool_line(STDERR_FILENO, std::string("zanprint: "_cp437) + std::string(message));
   host::hold_until_key();
   return 1;
 }
 
 int succeed(std::string_view line) {
-  host::write_line(STDOUT_FILENO, line);
+  host::tool_line(STDOUT_FILENO, line);
   host::hold_until_key(kSuccessHold);
   return 0;
 }
@@ -54,17 +54,17 @@ int succeed(std::string_view line) {
 // The job went into a PDF, not to paper: that stays until the user has seen it, though it
 // is no failure.
 int fall_back(std::string_view line) {
-  host::write_line(STDOUT_FILENO, line);
+  host::tool_line(STDOUT_FILENO, line);
   host::hold_until_key();
   return 0;
 }
 int check() {
   DefaultPrinter printer;
   if (const Result<> found = printer.find(); !found) {
-    host::write_line(STDOUT_FILENO, found.error() + ".");
+    host::tool_line(STDOUT_FILENO, found.error() + ".");
     return 1;
   }
-  host::write_line(STDOUT_FILENO, std::string("Standarddrucker: "_cp437) + shown_name(printer.name()));
+  host::tool_line(STDOUT_FILENO, std::string("Standarddrucker: "_cp437) + shown_name(printer.name()));
   return 0;
 }
 

@@ -21,7 +21,7 @@
 namespace {
 
 int fail(std::string_view message) {
-  host::write_line(STDERR_FILENO, std::string("zanview: "_cp437) + std::string(message));
+  host::tool_line(STDERR_FILENO, std::string("zanview: "_cp437) + std::string(message));
   host::hold_until_key();
   return 1;
 }

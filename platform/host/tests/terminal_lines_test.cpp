@@ -126,6 +126,57 @@ TEST(HeldLine, NothingWaitsWithoutATerminalOnStandardInput) {
   EXPECT_EQ(t.output().find(kPrompt), std::string::npos) << t.output();
 }
 
+TEST(ToolLine, BreaksBetweenWordsAtTheWidth) {
+  struct Case {
+    const char* what;
+    std::string line;
+    int width;
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+      {"fits", "Datei fehlt.", 40, {"Datei fehlt."}},
+      {"empty", "", 40, {""}},
+      {"exactly the width", "abc def", 7, {"abc def"}},
+      {"a blank just behind the row", "abc def ghi", 7, {"abc def", "ghi"}},
+      {"breaks before the word that does not fit", "abc defgh", 7, {"abc", "defgh"}},
+      {"the blanks at a break go", "abc    def", 5, {"abc", "def"}},
+      {"a word longer than a row is cut", "a abcdefghij", 4, {"a", "abcd", "efgh", "ij"}},
+      {"trailing blanks print nothing", "abc   ", 10, {"abc"}},
+      {"the message of a PDF",
+       "Kein Druckserver erreichbar; die Druckausgabe steht in "
+       "/tmp/ein/sehr/langer/ordner/ohne/blanks/t.pdf.",
+       40,
+       {"Kein Druckserver erreichbar; die", "Druckausgabe steht in",
+        "/tmp/ein/sehr/langer/ordner/ohne/blanks/", "t.pdf."}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string_view> rows = host::message_rows(c.line, c.width);
+    EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.end()), c.rows) << c.what;
+  }
+}
+
+// Whatever the program before left in the row and its colours, the line starts at column 1
+// of a cleared row in its own colours, breaks between words, and the terminal's colours
+// come back behind it.
+TEST(ToolLine, OnATerminalIsAMessageOfItsOwn) {
+  pty_test::Options options;
+  options.columns = 40;
+  Terminal t(
+      {HOST_TERMINAL_PROBE, "line", "Kein Druckserver erreichbar; die Druckausgabe steht in text3.pdf."},
+      options);
+  ASSERT_TRUE(t.wait_for_text("Ende")) << t.dump();
+  EXPECT_EQ(t.row_text(1), "Kein Druckserver erreichbar; die" + std::string(8, ' ')) << t.dump();
+  EXPECT_EQ(t.row_text(2), "Druckausgabe steht in text3.pdf." + std::string(8, ' ')) << t.dump();
+  EXPECT_EQ(t.row_text(3), "Ende" + std::string(36, ' ')) << t.dump();
+  for (const int row : {1, 2})
+    for (const int column : {1, 40}) {
+      EXPECT_EQ(t.cell(row, column).fg, 15) << row << "," << column << "\n" << t.dump();
+      EXPECT_EQ(t.cell(row, column).bg, 1) << row << "," << column << "\n" << t.dump();
+    }
+  EXPECT_EQ(t.cell(3, 1).fg, -1) << t.dump();
+  EXPECT_EQ(t.cell(3, 1).bg, -1) << t.dump();
+}
+
 TEST(ProgressLine, RewrittenInPlaceAFewTimesASecondAndClearedAtTheEnd) {
   Terminal t({HOST_TERMINAL_PROBE, "progress"});
   ASSERT_TRUE(t.wait_for_text(1, "Ende")) << t.dump();
@@ -134,7 +185,8 @@ TEST(ProgressLine, RewrittenInPlaceAFewTimesASecondAndClearedAtTheEnd) {
   std::size_t shown = 0;
   for (std::size_t at = 0; (at = t.output().find("Seite ", at)) != std::string::npos; ++at) ++shown;
   EXPECT_EQ(shown, 1u) << t.output();
-  EXPECT_NE(t.output().find("\rSeite 1 von 1000\x1b[K"), std::string::npos) << t.output();
+  EXPECT_NE(t.output().find("Seite 1 von 1000"), std::string::npos) << t.output();
+  EXPECT_EQ(t.cell(1, 1).bg, -1) << "the terminal's colours again where it stood\n" << t.dump();
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 // only once a key waits unread; kitty: the terminal is known to speak the kitty keyboard
 // protocol.
 // host_terminal_probe progress: shows 1000 progress lines as fast as it can, then "Ende".
+// host_terminal_probe line TEXT: leaves red text and the cursor in the middle of row 1, then
+// writes TEXT as a tool's line, then "Ende".
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
@@ -74,6 +76,12 @@ int main(int argc, char** argv) {
     host::ProgressLine progress;
     for (int i = 1; i <= 1000; ++i) progress.show("Seite " + std::to_string(i) + " von 1000");
     progress.clear();
+    out("Ende\r\n");
+    return 0;
+  }
+  if (what == "line" && argc == 3) {
+    out("\x1b[31mabcdef");
+    host::tool_line(STDOUT_FILENO, argv[2]);
     out("Ende\r\n");
     return 0;
   }

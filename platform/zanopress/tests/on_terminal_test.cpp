@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "tests/pty/pty_terminal.h"
 #include "tests/support/temp_folder.h"
@@ -16,6 +17,7 @@ using namespace std::chrono_literals;
 using pty_test::Terminal;
 
 constexpr char kPrompt[] = "Weiter mit beliebiger Taste";
+constexpr int kBlue = 1;
 
 // The row of the screen that holds `utf8`, or 0.
 int row_with(const Terminal& t, const std::string& utf8) {
@@ -30,6 +32,26 @@ bool shows(const Terminal& t, const std::string& utf8) {
   std::string screen;
   for (int row = 1; row <= t.rows(); ++row) screen += t.row_text(row);
   return screen.find(utf8) != std::string::npos;
+}
+
+// The rows of the message that stands above the held line's prompt, each without its
+// trailing blanks: the rows in the message's own colours (blue behind), up to the
+// first that is not. Empty while no prompt shows.
+std::vector<std::string> message_rows(const Terminal& t) {
+  std::vector<std::string> rows;
+  const int prompt = row_with(t, kPrompt);
+  for (int row = prompt - 1; prompt > 0 && row >= 1 && t.cell(row, 1).bg == kBlue; --row) {
+    std::string text = t.row_text(row);
+    rows.insert(rows.begin(), text.erase(text.find_last_not_of(' ') + 1));
+  }
+  return rows;
+}
+
+// The rows as the message reads: joined by blanks.
+std::string joined(const std::vector<std::string>& rows) {
+  std::string text;
+  for (const std::string& row : rows) text += (text.empty() ? "" : " ") + row;
+  return text;
 }
 
 pty_test::Options no_server(const test_support::TempFolder& dir) {
@@ -52,15 +74,15 @@ TEST(ZanprintOnATerminal, ShowsItsProgressAndHoldsItsResult) {
       "Kein Druckserver erreichbar (" + dir.file("none.sock") + "); die Druckausgabe steht in text3.pdf.";
   ASSERT_TRUE(t.wait_until([&] { return row_with(t, kPrompt) > 0; })) << t.dump();
   // The progress was shown in place, and the result line took its place.
-  EXPECT_NE(t.output().find("\rSeite 1 von 50\x1b[K"), std::string::npos) << t.output().substr(0, 200);
-  // The line is longer than a row (the socket's path is long): it goes on in row 2.
-  EXPECT_TRUE((t.row_text(1) + t.row_text(2)).starts_with(result)) << t.dump();
+  EXPECT_NE(t.output().find("Seite 1 von 50"), std::string::npos) << t.output().substr(0, 200);
   EXPECT_EQ(row_with(t, "Seite "), 0) << t.dump();
+  // The line is longer than a row (the socket's path is long): it goes on in row 2.
+  EXPECT_EQ(joined(message_rows(t)), result) << t.dump();
   EXPECT_EQ(row_with(t, kPrompt), 3) << t.dump();
   // The job is not on paper: unlike a printed job's line, which goes after 3 s, this one
   // stays until a key, and zanprint still ends with success.
   EXPECT_EQ(t.wait_exit(5s), -1) << t.dump();
-  EXPECT_TRUE(shows(t, result)) << t.dump();
+  EXPECT_EQ(joined(message_rows(t)), result) << t.dump();
   t.send("x");
   EXPECT_EQ(t.wait_exit(), 0);
 }
@@ -92,13 +114,17 @@ TEST(ZanprintOnATerminal, FromTheMenuTheLineNamingThePdfIsSeen) {
   std::string first_pdf;
   for (const std::string pdf : {"text3.pdf", "text3-2.pdf"}) {
     SCOPED_TRACE(pdf);
-    const std::string line = "die Druckausgabe steht in " + dir.file(pdf) + ".";
+    const std::string line = "Kein Druckserver erreichbar (" + dir.file("none.sock") +
+                             "); die Druckausgabe steht in " + dir.file(pdf) + ".";
     t.send("\r");
-    ASSERT_TRUE(t.wait_until([&] { return shows(t, line) && shows(t, kPrompt); }, 10s)) << t.dump();
+    // The message takes rows of its own, each from column 1, broken between words: joined
+    // by blanks they read as the message, with nothing of the menu's last row in them.
+    ASSERT_TRUE(t.wait_until([&] { return joined(message_rows(t)) == line; }, 10s)) << t.dump();
+    for (const std::string& row : message_rows(t)) EXPECT_NE(row.front(), ' ') << t.dump();
     // Still there a second later: nothing draws over it.
-    EXPECT_FALSE(t.wait_until([&] { return !shows(t, line); }, 1s)) << t.dump();
+    EXPECT_FALSE(t.wait_until([&] { return joined(message_rows(t)) != line; }, 1s)) << t.dump();
     t.send("\x1b");
-    ASSERT_TRUE(t.wait_until([&] { return menu() && !shows(t, line); })) << t.dump();
+    ASSERT_TRUE(t.wait_until([&] { return menu() && !shows(t, "Kein Druckserver"); })) << t.dump();
     EXPECT_TRUE(t.running()) << "the Esc went to zanprint, not to verlino";
     if (first_pdf.empty()) first_pdf = dir.read(pdf);
   }

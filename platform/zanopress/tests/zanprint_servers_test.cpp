@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -293,8 +294,36 @@ TEST(ZanprintWait, AWaitOnTheServerOfMoreThanHalfASecondIsShownUntilItEnds) {
   const auto start = Clock::now();
   ASSERT_TRUE(t.wait_for_text(1, "Warte auf Druckserver ...")) << t.dump();
   EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(400)) << "shown before half a second";
-  ASSERT_TRUE(t.wait_for_text(1, "antwortet nicht; die Druck")) << t.dump();
+  ASSERT_TRUE(t.wait_for_text("antwortet nicht;")) << t.dump();
   EXPECT_FALSE(t.wait_for_text("Warte auf Druckserver", std::chrono::milliseconds(0))) << t.dump();
+}
+
+// Esc during the wait breaks it as Ctrl+C does, and no key typed meanwhile is echoed; the
+// sequence of another key (Up) is no Esc.
+TEST(ZanprintWait, EscBreaksTheWaitAsCtrlCDoesAndNothingIsEchoed) {
+  test_support::TempFolder dir;
+  dir.write("text3.tmp", kJob);
+  const std::string socket = dir.file("fake.sock");
+  test_support::FakePrintServer server(socket, test_support::FakePrintServer::Manner::trickle);
+  std::string modes_before;
+  {
+    pty_test::Terminal fresh({"/bin/sleep", "10"});
+    modes_before = fresh.tty_modes();
+  }
+  pty_test::Terminal t({ZANPRINT_PATH, "text3.tmp"},
+                       {.cwd = dir.path().string(),
+                        .env = {"CUPS_SERVER=" + socket, "HOME=" + dir.path().string(),
+                                "CUPS_SERVERROOT=" + dir.path().string(), "ZANOPRESS_TIMEOUT=60"},
+                        .unset_env = {"LPDEST", "PRINTER"}});
+  ASSERT_TRUE(t.wait_for_text(1, "Warte auf Druckserver ...")) << t.dump();
+  ASSERT_TRUE(t.send_read("x\x1b[A")) << t.dump();
+  EXPECT_EQ(t.wait_exit(std::chrono::milliseconds(300)), -1) << "Up is no Esc\n" << t.dump();
+  t.send("\x1b");
+  EXPECT_EQ(t.wait_exit(), 128 + SIGINT) << t.dump();
+  EXPECT_EQ(t.tty_modes(), modes_before);
+  EXPECT_FALSE(t.wait_for_text("x", std::chrono::milliseconds(0))) << t.dump();
+  EXPECT_FALSE(t.wait_for_text("^", std::chrono::milliseconds(0))) << t.dump();
+  EXPECT_FALSE(t.wait_for_text("[A", std::chrono::milliseconds(0))) << t.dump();
 }
 
 }  // namespace
