@@ -23,11 +23,14 @@ using namespace std::chrono_literals;
 
 const std::vector<std::string> kNothing;
 
-// The whole screen as one string, row after row: a line that wraps at the right edge reads
-// on unbroken.
+// The whole screen as it reads: each row without its trailing blanks and then one blank, so
+// that a tool's line, broken between words at a row's end, is found whole.
 std::string screen_text(const pty_test::Terminal& terminal) {
   std::string text;
-  for (int row = 1; row <= 25; ++row) text += terminal.row_text(row);
+  for (int row = 1; row <= 25; ++row) {
+    std::string line = terminal.row_text(row);
+    text += line.erase(line.find_last_not_of(' ') + 1) + ' ';
+  }
   return text;
 }
 
