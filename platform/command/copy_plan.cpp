@@ -16,12 +16,12 @@ namespace command {
 namespace {
 
 // A refusal once the names have been looked up: "0 Datei(en) kopiert" follows it.
-CopyRefusal counted(std::string_view message) {
-  return {std::string{message}, true};
+host::Failure<CopyRefusal> counted(std::string_view message) {
+  return host::fail(CopyRefusal{std::string{message}, true});
 }
 
-CopyRefusal uncounted(std::string_view message) {
-  return {std::string{message}, false};
+host::Failure<CopyRefusal> uncounted(std::string_view message) {
+  return host::fail(CopyRefusal{std::string{message}, false});
 }
 
 bool is_file(const CopySource& s) {
@@ -200,14 +200,14 @@ CopyResult<> check_conflicts(CopyPlan& plan) {
 
 CopyResult<CopyPlan> plan_copy(const Simple& command) {
   CopyResult<CopyRequest> request = read_copy_request(command);
-  if (!request) return request.error();
+  if (!request) return host::fail(request.error());
   CopyResult<CopySources> sources = gather_sources(*request);
-  if (!sources) return sources.error();
+  if (!sources) return host::fail(sources.error());
   const CopyResult<CopyDestination> destination = resolve_destination(*request, *sources);
-  if (!destination) return destination.error();
+  if (!destination) return host::fail(destination.error());
   CopyResult<CopyPlan> plan = assign_jobs(*request, std::move(*sources), *destination);
   if (!plan) return plan;
-  if (const CopyResult<> checked = check_conflicts(*plan); !checked) return checked.error();
+  if (const CopyResult<> checked = check_conflicts(*plan); !checked) return host::fail(checked.error());
   return plan;
 }
 

@@ -190,7 +190,7 @@ dos::Result<std::vector<std::string>> list_folder(const dos::DirectoryHandle& ha
   Folder folder;
   if (const dos::Error e = folder.read(handle, pattern, options.attributes, root, true);
       e != dos::Error::none)
-    return e;
+    return host::fail(e);
   const std::vector<std::uint32_t> order = order_of(folder, options);
   const bool any = std::any_of(order.begin(), order.end(), [&](std::uint32_t i) { return folder[i].listed; });
   if (any && !options.bare) append_directory(out.text(), dos_folder);
@@ -249,7 +249,8 @@ void list_tree(dos::DirectoryHandle handle, std::string dos_folder, bool root, c
     dos_folder += host::shown_name(name);
     dos::Result<dos::DirectoryHandle> down = handle.below(name);
     dos::Result<std::vector<std::string>> below =
-        down ? list_folder(*down, dos_folder, false, pattern, options, out, totals) : down.error();
+        down ? list_folder(*down, dos_folder, false, pattern, options, out, totals)
+             : host::fail(down.error());
     if (!below) {
       say_cannot_go_on(dos_folder, below.error(), options, out);
       dos_folder.resize(name_above);

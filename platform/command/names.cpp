@@ -29,9 +29,9 @@ dos::Path inside(const dos::Path& folder, const dos::Entry& entry) {
 
 dos::Result<std::vector<dos::Found>> find_matches(std::string_view name, bool files_only) {
   const dos::Result<dos::Path> pattern = dos::resolve(name);
-  if (!pattern) return pattern.error();
+  if (!pattern) return host::fail(pattern.error());
   dos::Result<std::vector<dos::Found>> found = dos::find_entries(*pattern);
-  if (!found) return found.error();
+  if (!found) return host::fail(found.error());
   std::vector<dos::Found> out;
   for (dos::Found& f : *found)
     if (!files_only || f.normal()) out.push_back(std::move(f));
@@ -39,7 +39,7 @@ dos::Result<std::vector<dos::Found>> find_matches(std::string_view name, bool fi
     const std::string x = dos::upper_case(a.entry.name), y = dos::upper_case(b.entry.name);
     return x != y ? x < y : a.entry.host_name < b.entry.host_name;
   });
-  if (out.empty()) return dos::Error::file_not_found;
+  if (out.empty()) return host::fail(dos::Error::file_not_found);
   return out;
 }
 

@@ -92,7 +92,7 @@ Result<std::size_t> File::read(char* buffer, std::size_t size) {
     const ssize_t n = ::read(descriptor_, buffer, size);
     if (n >= 0) return static_cast<std::size_t>(n);
     if (errno == EINTR) continue;
-    return errno == EIO ? Error::critical_read_fault : from_errno(errno);
+    return host::fail(errno == EIO ? Error::critical_read_fault : from_errno(errno));
   }
 }
 
@@ -133,7 +133,7 @@ Error File::truncate(std::uint64_t length) {
 Result<std::uint64_t> File::seek(std::int64_t offset, Origin origin) {
   const int whence = origin == Origin::start ? SEEK_SET : origin == Origin::current ? SEEK_CUR : SEEK_END;
   const off_t at = lseek(descriptor_, static_cast<off_t>(offset), whence);
-  if (at < 0) return from_errno(errno);
+  if (at < 0) return host::fail(from_errno(errno));
   return static_cast<std::uint64_t>(at);
 }
 
@@ -149,11 +149,11 @@ Result<File> open_file(const Path& path, Access access, Takes takes) {
   const int mode = access == Access::read ? O_RDONLY : access == Access::write ? O_WRONLY : O_RDWR;
   const bool follow = access == Access::read && takes == Takes::anything;
   const int fd = open_host(path, mode | (follow ? 0 : O_NOFOLLOW));
-  if (fd < 0) return open_error(errno, path, follow, takes);
+  if (fd < 0) return host::fail(open_error(errno, path, follow, takes));
   File file{fd, false};
   struct stat st;
-  if (fstat(fd, &st) != 0) return from_errno(errno);
-  if (const Error e = refusal(st, takes, access != Access::read); e != Error::none) return e;
+  if (fstat(fd, &st) != 0) return host::fail(from_errno(errno));
+  if (const Error e = refusal(st, takes, access != Access::read); e != Error::none) return host::fail(e);
   file.device_ = device_mode(st.st_mode);
   return file;
 }
@@ -164,11 +164,11 @@ Result<File> create_file(const Path& path, Takes takes) {
   // Cut only once the file is known to be one that may be cut: O_TRUNC would cut a
   // read-only file that root may open.
   const int fd = open_host(path, O_RDWR | O_CREAT | O_NOFOLLOW);
-  if (fd < 0) return open_error(errno, path, false, takes);
+  if (fd < 0) return host::fail(open_error(errno, path, false, takes));
   File file{fd, false};
-  if (fstat(fd, &st) != 0) return from_errno(errno);
-  if (const Error e = refusal(st, takes, existed); e != Error::none) return e;
-  if (S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) return from_errno(errno);
+  if (fstat(fd, &st) != 0) return host::fail(from_errno(errno));
+  if (const Error e = refusal(st, takes, existed); e != Error::none) return host::fail(e);
+  if (S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) return host::fail(from_errno(errno));
   file.device_ = device_mode(st.st_mode);
   return file;
 }
@@ -177,10 +177,10 @@ Result<File> append_file(const Path& path) {
   struct stat st;
   const bool existed = lstat(path.host.c_str(), &st) == 0;
   const int fd = open_host(path, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW);
-  if (fd < 0) return open_error(errno, path, false, Takes::regular_only);
+  if (fd < 0) return host::fail(open_error(errno, path, false, Takes::regular_only));
   File file{fd, false};
-  if (fstat(fd, &st) != 0) return from_errno(errno);
-  if (const Error e = refusal(st, Takes::regular_only, existed); e != Error::none) return e;
+  if (fstat(fd, &st) != 0) return host::fail(from_errno(errno));
+  if (const Error e = refusal(st, Takes::regular_only, existed); e != Error::none) return host::fail(e);
   return file;
 }
 
@@ -188,10 +188,10 @@ Result<Temporary> create_temporary(const Path& path) {
   const std::string directory = detail::parent_directory(path.host);
   host::NewFile made;
   if (const int error = made.create((directory == "/" ? "" : directory) + "/", ".verlino-"))
-    return error_for(error, path);
+    return host::fail(error_for(error, path));
   // The file's own descriptor, which the File closes; the one of `made` names it.
   const int fd = fcntl(made.fd(), F_DUPFD_CLOEXEC, 0);
-  if (fd < 0) return error_for(errno, path);
+  if (fd < 0) return host::fail(error_for(errno, path));
   return Temporary{File{fd, false}, std::move(made)};
 }
 
@@ -239,7 +239,7 @@ Error remove_directory(const Path& path) {
 
 Result<std::vector<Found>> find_entries(const Path& pattern) {
   std::vector<Found> out;
-  if (pattern.host == "/") return Error::file_not_found;
+  if (pattern.host == "/") return host::fail(Error::file_not_found);
   const std::string directory = detail::parent_directory(pattern.host);
   const std::string wanted_host = last_name(pattern.host, '/');
   const std::string wanted_dos = last_name(pattern.dos, '\\');
@@ -247,7 +247,7 @@ Result<std::vector<Found>> find_entries(const Path& pattern) {
   const bool wildcards = has_wildcards(wanted_dos);
 
   Result<std::vector<Entry>> entries = list_directory(directory);
-  if (!entries) return entries.error();
+  if (!entries) return host::fail(entries.error());
   for (Entry& entry : *entries) {
     if (entry.host_name == "." || entry.host_name == "..") continue;
     if (wildcards ? !matches(wanted_dos, entry.name) : entry.host_name != wanted_host) continue;
@@ -264,7 +264,7 @@ Result<std::vector<Found>> find_entries(const Path& pattern) {
     found.entry = std::move(entry);
     out.push_back(std::move(found));
   }
-  if (out.empty()) return Error::file_not_found;
+  if (out.empty()) return host::fail(Error::file_not_found);
   return out;
 }
 

@@ -30,7 +30,7 @@ void fill(const struct stat& st, Entry& out) {
 Result<Entry> examine(const std::string& host_path) {
   struct stat st;
   if (stat(host_path.c_str(), &st) != 0 && lstat(host_path.c_str(), &st) != 0)
-    return path_error_from_errno(errno);
+    return host::fail(path_error_from_errno(errno));
   Entry out;
   fill(st, out);
   return out;
@@ -53,11 +53,11 @@ DirectoryHandle& DirectoryHandle::operator=(DirectoryHandle&& other) noexcept {
 }
 
 Result<DirectoryHandle> DirectoryHandle::adopt(int fd) {
-  if (fd < 0) return path_error_from_errno(errno);
+  if (fd < 0) return host::fail(path_error_from_errno(errno));
   DirectoryHandle out;
   out.fd_ = fd;
   struct stat st;
-  if (fstat(fd, &st) != 0) return path_error_from_errno(errno);
+  if (fstat(fd, &st) != 0) return host::fail(path_error_from_errno(errno));
   out.identity_ = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
   return out;
 }
@@ -73,7 +73,7 @@ Result<DirectoryHandle> DirectoryHandle::below(std::string_view host_name) const
 
 Result<DirectoryHandle> DirectoryHandle::above(const Identity& expected) const {
   Result<DirectoryHandle> up = adopt(openat(fd_, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (up && up->identity() != expected) return Error::path_not_found;
+  if (up && up->identity() != expected) return host::fail(Error::path_not_found);
   return up;
 }
 
@@ -132,13 +132,13 @@ Result<std::vector<Entry>> list_directory(const std::string& host_directory) {
     entry.modified_ns = view.modified_ns;
     out.push_back(std::move(entry));
   });
-  if (e != Error::none) return e;
+  if (e != Error::none) return host::fail(e);
   return out;
 }
 
 Result<Volume> volume_of(const std::string& host_path) {
   struct statvfs vfs;
-  if (statvfs(host_path.c_str(), &vfs) != 0) return from_errno(errno);
+  if (statvfs(host_path.c_str(), &vfs) != 0) return host::fail(from_errno(errno));
   const auto id = static_cast<std::uint64_t>(vfs.f_fsid);
   Volume out;
   out.serial = static_cast<std::uint32_t>(id ^ (id >> 32));

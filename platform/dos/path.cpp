@@ -203,18 +203,18 @@ Result<Path> resolve(std::string_view name) {
   std::string_view rest = name;
   if (rest.size() >= 2 && rest[1] == ':') {
     const char letter = upper_case(rest[0]);
-    if (letter < 'A' || letter > 'Z') return Error::invalid_name;
+    if (letter < 'A' || letter > 'Z') return host::fail(Error::invalid_name);
     drive = letter;
     rest.remove_prefix(2);
   }
   for (char c : rest)
-    if (is_forbidden(static_cast<unsigned char>(c))) return Error::invalid_name;
+    if (is_forbidden(static_cast<unsigned char>(c))) return host::fail(Error::invalid_name);
   const std::string root = drive_root(drive);
-  if (root.empty()) return Error::invalid_drive;
+  if (root.empty()) return host::fail(Error::invalid_drive);
 
   Components components;
   if (rest.empty() || !is_separator(rest.front())) {
-    if (const Error e = drive_directory(drive, components); e != Error::none) return e;
+    if (const Error e = drive_directory(drive, components); e != Error::none) return host::fail(e);
   }
   // Names typed by the user are looked up without regard to case; those of the current
   // directory are the host's own already.
@@ -247,7 +247,7 @@ Result<Path> resolve(std::string_view name) {
     }
     host = std::move(next);
   }
-  if (host.size() >= PATH_MAX) return Error::invalid_name;
+  if (host.size() >= PATH_MAX) return host::fail(Error::invalid_name);
 
   return Path{drive, join_dos(drive, components, true), std::move(host)};
 }

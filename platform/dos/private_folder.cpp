@@ -107,7 +107,7 @@ Result<std::string> make_private_folder(const std::vector<std::string>& parents,
     for (int signo = SIGRTMIN; signo <= SIGRTMAX; ++signo) install(signo);
     return std::string{folder_path};
   }
-  return last;
+  return host::fail(last);
 }
 
 void remove_private_folder() {

@@ -108,7 +108,7 @@ class SpawnAttributes {
 }  // namespace
 
 Result<int> run_program(const std::string& host_path, const std::vector<std::string>& arguments) {
-  if (host_path.empty()) return Error::file_not_found;
+  if (host_path.empty()) return host::fail(Error::file_not_found);
   std::vector<char*> argv;
   argv.reserve(arguments.size() + 2);
   argv.push_back(const_cast<char*>(host_path.c_str()));
@@ -116,7 +116,7 @@ Result<int> run_program(const std::string& host_path, const std::vector<std::str
   argv.push_back(nullptr);
 
   SpawnAttributes attributes;
-  if (!attributes.ok()) return Error::insufficient_memory;
+  if (!attributes.ok()) return host::fail(Error::insufficient_memory);
   // The child must not inherit the ignoring of the interrupt keys, nor a blocked signal
   // of ours. SIGPIPE too: a program at the end of a pipe expects to be ended by it, and
   // SIGXFSZ, which the interpreter ignores so that a file size limit is a full disk to it.
@@ -137,7 +137,7 @@ Result<int> run_program(const std::string& host_path, const std::vector<std::str
   pid_t child = 0;
   // glibc reports a failed exec through the result (it waits for the child's exec).
   const int started = posix_spawn(&child, host_path.c_str(), nullptr, attributes.get(), argv.data(), environ);
-  if (started != 0) return from_errno(started);
+  if (started != 0) return host::fail(from_errno(started));
   int status = 0;
   if (!forwarding.wait(child, status)) return 0;  // the child is gone; its status is lost
   if (WIFEXITED(status)) return WEXITSTATUS(status);

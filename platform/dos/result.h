@@ -3,7 +3,7 @@
 // Error alone.
 //
 //   const dos::Result<dos::Path> path = dos::resolve(name);
-//   if (!path) return fail(path.error());
+//   if (!path) return host::fail(path.error());
 //   use(path->host);
 #pragma once
 

@@ -1,26 +1,46 @@
 // What an operation gives back: the thing it made, or the error that kept it from being
-// made; for an operation that makes nothing, whether it was done. One template for the
-// platform layers, each with its own error: dos::Result carries a dos::Error, zanopress's
-// Result the German line (CP437) that says what went wrong.
+// made; for an operation that makes nothing (Result<>), whether it was done. One template
+// for the platform layers, each with its own error: dos::Result carries a dos::Error,
+// zanopress's Result the German line (CP437) that says what went wrong.
 //
+//   dos::Result<dos::Path> resolve(std::string_view name) {
+//     if (name.empty()) return host::fail(dos::Error::path_not_found);
+//     return dos::Path{...};
+//   }
 //   const dos::Result<dos::Path> path = dos::resolve(name);
-//   if (!path) return fail(path.error());
+//   if (!path) return host::fail(path.error());
 //   use(path->host);
 //
-// The error's empty value (E{}: Error::none, an empty line) stands for none, so that a
-// failure always says why.
+// A value converts to a Result on its own; a failure is made only by host::fail, so that
+// a Result whose value has the error's type (a Result<std::string, std::string>) still
+// tells the two apart. The error's empty value (E{}: Error::none, an empty line) stands
+// for none, so that a failure always says why.
 #pragma once
 
+#include <concepts>
+#include <type_traits>
 #include <utility>
 
 namespace host {
+
+// The error of a failed operation, on its way to the Result that carries it.
+template <class E>
+struct [[nodiscard]] Failure {
+  E error;
+};
+
+// A failed Result; `error` is other than E{}.
+template <class E>
+Failure<std::decay_t<E>> fail(E&& error) {
+  return {std::forward<E>(error)};
+}
 
 template <class T, class E>
 class [[nodiscard]] Result {
  public:
   Result(T value) : value_(std::move(value)) {}
-  // An error other than E{}.
-  Result(E error) : error_(std::move(error)) {}
+  template <class G>
+  requires std::constructible_from<E, G> Result(Failure<G> failure) : error_(std::move(failure.error)) {}
 
   explicit operator bool() const { return error_ == E{}; }
   // E{} when there is a value.
@@ -44,9 +64,10 @@ class [[nodiscard]] Result {
 template <class E>
 class [[nodiscard]] Result<void, E> {
  public:
+  // Done.
   Result() = default;
-  // An error other than E{}.
-  Result(E error) : error_(std::move(error)) {}
+  template <class G>
+  requires std::constructible_from<E, G> Result(Failure<G> failure) : error_(std::move(failure.error)) {}
 
   explicit operator bool() const { return error_ == E{}; }
   // E{} when it was done.

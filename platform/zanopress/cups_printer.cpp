@@ -153,7 +153,7 @@ DefaultPrinter::~DefaultPrinter() = default;
 Result<> DefaultPrinter::find() {
   cups::Exchange exchange(state_->connection);
   const std::string server = state_->connection.server();
-  const auto failed = [&](const std::string& why) { return Result<>(shown_name(why)); };
+  const auto failed = [&](const std::string& why) { return host::fail(shown_name(why)); };
   http_t* http = exchange.http();
   if (!http) return failed(cups::fault_text(exchange.fault(), server));
 
@@ -180,7 +180,7 @@ Result<> DefaultPrinter::find() {
 Result<> DefaultPrinter::ask_paper(cups::Exchange& exchange) {
   http_t* http = exchange.http();
   const auto failed = [&] {
-    return Result<>(shown_name(cups::fault_text(exchange.fault(), state_->connection.server())));
+    return host::fail(shown_name(cups::fault_text(exchange.fault(), state_->connection.server())));
   };
   if (!http) return failed();
   ipp_t* request = new_request(IPP_OP_GET_PRINTER_ATTRIBUTES, printer_uri(*state_->dest).c_str());
@@ -198,13 +198,13 @@ Result<> DefaultPrinter::not_there(cups::Exchange& exchange, const std::string& 
   name_ = named;
   const std::string server = state_->connection.server();
   http_t* http = exchange.http();
-  if (!http) return Result<>(shown_name(cups::fault_text(exchange.fault(), server)));
+  if (!http) return host::fail(shown_name(cups::fault_text(exchange.fault(), server)));
   ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
   want(request, {"printer-name"});
   ipp_t* answer = cupsDoRequest(http, request, "/");
   if (!answer && exchange.fault() != cups::Fault::none)
-    return Result<>(shown_name(cups::fault_text(exchange.fault(), server)));
+    return host::fail(shown_name(cups::fault_text(exchange.fault(), server)));
   std::vector<std::string> there;
   for (ipp_attribute_t* attribute = ippFindAttribute(answer, "printer-name", IPP_TAG_NAME); attribute;
        attribute = ippFindNextAttribute(answer, "printer-name", IPP_TAG_NAME))
@@ -212,8 +212,8 @@ Result<> DefaultPrinter::not_there(cups::Exchange& exchange, const std::string& 
   ippDelete(answer);
   // With no printer at all there is nothing that the name could have meant.
   named_missing_ = !there.empty();
-  if (!named_missing_) return Result<>(shown_name("Den Drucker " + named + " gibt es nicht"));
-  return Result<>(shown_name("Den Drucker " + named + " gibt es nicht (vorhanden: " + few_of(there) + ")"));
+  if (!named_missing_) return host::fail(shown_name("Den Drucker " + named + " gibt es nicht"));
+  return host::fail(shown_name("Den Drucker " + named + " gibt es nicht (vorhanden: " + few_of(there) + ")"));
 }
 
 Result<int> DefaultPrinter::submit(int pdf_fd, const std::string& title) {
@@ -229,7 +229,7 @@ Result<int> DefaultPrinter::submit(int pdf_fd, const std::string& title) {
     const std::string reason = cupsLastErrorString() ? cupsLastErrorString() : "";
     return shown_name("Der Drucker " + name_ + " hat den Auftrag abgelehnt (" + reason + ").");
   };
-  if (!http) return refused();
+  if (!http) return host::fail(refused());
 
   // One request carries the job and its document, read from the file in blocks. The
   // destination's options are the queue's defaults with the user's lpoptions over them,
@@ -243,13 +243,13 @@ Result<int> DefaultPrinter::submit(int pdf_fd, const std::string& title) {
   cupsEncodeOptions2(request, dest.num_options, dest.options, IPP_TAG_JOB);
   if (lseek(pdf_fd, 0, SEEK_SET) != 0) {
     ippDelete(request);
-    return Result<int>(shown_name("Die Druckausgabe für " + name_ + " kann nicht gelesen werden."));
+    return host::fail(shown_name("Die Druckausgabe für " + name_ + " kann nicht gelesen werden."));
   }
   ipp_t* answer = cupsDoIORequest(http, request, resource_of(uri).c_str(), pdf_fd, -1);
   const int job = ippGetInteger(ippFindAttribute(answer, "job-id", IPP_TAG_INTEGER), 0);
   if (!answer || cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE || job <= 0) {
     ippDelete(answer);
-    return refused();
+    return host::fail(refused());
   }
   const char* printer_state = cupsGetOption("printer-state", dest.num_options, dest.options);
   const char* printer_reasons = cupsGetOption("printer-state-reasons", dest.num_options, dest.options);

@@ -31,19 +31,19 @@ Result<int> open_job_file(const std::string& host_path) {
   };
   // Looked at before it is opened, so that a device is never opened at all.
   struct stat st {};
-  if (stat(host_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return refuse(st);
+  if (stat(host_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return host::fail(refuse(st));
   // O_NONBLOCK: should a FIFO take the name meanwhile, it opens at once instead of waiting
   // for a writer, and is refused below.
   const int fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return job_read_failure(host_path, errno);
+  if (fd < 0) return host::fail(job_read_failure(host_path, errno));
   if (fstat(fd, &st) != 0) {
     const int error = errno;
     close(fd);
-    return job_read_failure(host_path, error);
+    return host::fail(job_read_failure(host_path, error));
   }
   if (!S_ISREG(st.st_mode)) {
     close(fd);
-    return refuse(st);
+    return host::fail(refuse(st));
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;

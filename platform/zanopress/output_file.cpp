@@ -102,7 +102,8 @@ Result<> PdfFile::open_as_asked(const std::string& out, std::chrono::millisecond
   std::optional<int> descriptor = out == "-" ? STDOUT_FILENO : named_descriptor(out);
   if (descriptor) {
     const int flags = fcntl(*descriptor, F_GETFL);
-    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) return failure(host::shown_name(out), EBADF);
+    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY)
+      return host::fail(failure(host::shown_name(out), EBADF));
     fd_ = *descriptor;
     return {};
   }
@@ -111,16 +112,16 @@ Result<> PdfFile::open_as_asked(const std::string& out, std::chrono::millisecond
   const bool exists = lstat(out.c_str(), &link) == 0;
   const bool is_link = exists && S_ISLNK(link.st_mode);
   const bool target_exists = exists && stat(out.c_str(), &st) == 0;
-  if (target_exists && S_ISDIR(st.st_mode)) return failure(host::shown_name(out), EISDIR);
+  if (target_exists && S_ISDIR(st.st_mode)) return host::fail(failure(host::shown_name(out), EISDIR));
   if (!exists || (target_exists && S_ISREG(st.st_mode))) {
     target_ = out;
     if (is_link) {
       // The link stays; its target gets the new contents.
       target_ = real_path(out);
-      if (target_.empty()) return failure(host::shown_name(out), errno);
+      if (target_.empty()) return host::fail(failure(host::shown_name(out), errno));
     }
     if (const int error = made_.create(folder_of(target_), kHidden))
-      return failure(host::shown_name(out), error);
+      return host::fail(failure(host::shown_name(out), error));
     mode_ = Mode::replace;
     fd_ = made_.fd();
     return {};
@@ -133,7 +134,7 @@ Result<> PdfFile::open_as_asked(const std::string& out, std::chrono::millisecond
   } else {
     fd_ = open(out.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (target_exists ? 0 : O_CREAT | O_TRUNC), 0666);
   }
-  if (fd_ < 0) return failure(host::shown_name(out), errno);
+  if (fd_ < 0) return host::fail(failure(host::shown_name(out), errno));
   return {};
 }
 
@@ -148,7 +149,7 @@ Result<> PdfFile::open_beside(const std::string& job_path) {
     std::string dir = tmp && *tmp ? tmp : "/tmp";
     if (dir.back() != '/') dir += '/';
     if (made_.create(dir, kHidden) != 0)
-      return failure(host::shown_name(pdf_name_beside(job_path)), beside_error_);
+      return host::fail(failure(host::shown_name(pdf_name_beside(job_path)), beside_error_));
   }
   fd_ = made_.fd();
   return {};
@@ -157,7 +158,8 @@ Result<> PdfFile::open_beside(const std::string& job_path) {
 Result<> PdfFile::write(std::string_view bytes) {
   if (!write_error_) write_error_ = host::write_all(fd_, bytes, static_cast<int>(stall_bound_.count()));
   if (!write_error_) return {};
-  return failure(host::shown_name(mode_ == Mode::beside ? pdf_name_beside(target_) : name_), write_error_);
+  return host::fail(
+      failure(host::shown_name(mode_ == Mode::beside ? pdf_name_beside(target_) : name_), write_error_));
 }
 
 int PdfFile::sync() {
@@ -174,14 +176,14 @@ Result<> PdfFile::finish() {
     fd_ = -1;
   }
   if (!error && mode_ == Mode::replace) error = made_.take_place_of(target_);
-  if (error) return failure(host::shown_name(name_), error);
+  if (error) return host::fail(failure(host::shown_name(name_), error));
   return {};
 }
 
 Result<> PdfFile::keep_beside() {
   const std::string first = pdf_name_beside(target_);
-  if (const int error = sync()) return failure(host::shown_name(first), error);
-  if (beside_error_) return failure(host::shown_name(first), beside_error_);
+  if (const int error = sync()) return host::fail(failure(host::shown_name(first), error));
+  if (beside_error_) return host::fail(failure(host::shown_name(first), beside_error_));
   for (int n = 1; n <= kMaxBesideNames; ++n) {
     const std::string name = pdf_name_beside(target_, n);
     const int error = made_.take_free_name(name);
@@ -189,9 +191,9 @@ Result<> PdfFile::keep_beside() {
       name_ = name;
       return {};
     }
-    if (error != EEXIST) return failure(host::shown_name(name), error);
+    if (error != EEXIST) return host::fail(failure(host::shown_name(name), error));
   }
-  return failure(host::shown_name(first), EEXIST);
+  return host::fail(failure(host::shown_name(first), EEXIST));
 }
 
 std::string pdf_name_beside(const std::string& job_path) {

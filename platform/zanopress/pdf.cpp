@@ -327,7 +327,7 @@ Result<> render_pdf(JobPages& job, const cups::Paper& paper, std::string_view fi
 
   Face normal, large;
   if (!normal.load(cr.get(), kNormalFont, kFontSize) || !large.load(cr.get(), kBoldFont, 2 * kFontSize)) {
-    return std::string("Die Schrift DejaVu Sans Mono fehlt (Paket fonts-dejavu-core)."_cp437);
+    return host::fail(std::string("Die Schrift DejaVu Sans Mono fehlt (Paket fonts-dejavu-core)."_cp437));
   }
   // The A4 page drawn on this sheet: its margins kept, shrunk to fit where the sheet is
   // smaller. On a sheet that it fits the drawing is only moved, never scaled, so that
@@ -345,7 +345,7 @@ Result<> render_pdf(JobPages& job, const cups::Paper& paper, std::string_view fi
   cairo_surface_finish(surface.get());
   if (!output.failure()) return output.failure();
   if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
-    return std::string("Die Druckausgabe (PDF) konnte nicht erzeugt werden."_cp437);
+    return host::fail(std::string("Die Druckausgabe (PDF) konnte nicht erzeugt werden."_cp437));
   return output.finish();
 }
 

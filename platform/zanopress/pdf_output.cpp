@@ -86,7 +86,7 @@ Result<> PdfOutput::finish() {
       size_at == std::string::npos ? 0 : std::strtoul(tail_.c_str() + size_at + 6, nullptr, 10);
   if (!in_table_ || trailer == std::string::npos || dictionary == std::string::npos ||
       end == std::string::npos || size < places_.size() || !language_set_)
-    return std::string("Die Druckausgabe (PDF) konnte nicht erzeugt werden."_cp437);
+    return host::fail(std::string("Die Druckausgabe (PDF) konnte nicht erzeugt werden."_cp437));
 
   const std::uint64_t table = position_;
   std::string out = "xref\n0 " + std::to_string(size) + "\n";

@@ -2,7 +2,7 @@
 // that says what went wrong; Result<> for an operation that makes nothing.
 //
 //   const zanopress::Result<int> fd = zanopress::open_job_file(path);
-//   if (!fd) return fail(fd.error());
+//   if (!fd) return host::fail(fd.error());
 #pragma once
 
 #include <string>

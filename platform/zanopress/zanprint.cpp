@@ -94,7 +94,7 @@ class Job {
 
   Result<> open() {
     const Result<int> fd = zanopress::open_job_file(path_);
-    if (!fd) return fd.error();
+    if (!fd) return host::fail(fd.error());
     reader_ = std::make_unique<zanopress::JobReader>(*fd);
     pages_ = std::make_unique<zanopress::JobPages>(*reader_, when_);
     return read_well();
@@ -126,7 +126,7 @@ class Job {
  private:
   Result<> read_well() const {
     if (pages_->error() == 0) return {};
-    return zanopress::job_read_failure(path_, pages_->error());
+    return host::fail(zanopress::job_read_failure(path_, pages_->error()));
   }
 
   std::string path_;
