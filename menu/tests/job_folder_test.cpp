@@ -239,8 +239,14 @@ TEST(JobFolder, WithoutAPrinterThePdfLandsInTheStartFolderElseInHome) {
     terminal.send("\r");
     const fs::path pdf = (writable ? session.work() : session.home()) / "text3.pdf";
     const std::string line = "die Druckausgabe steht in " + pdf.string() + ".";
-    EXPECT_TRUE(
-        terminal.wait_until([&] { return screen_text(terminal).find(line) != std::string::npos; }, 20s))
+    // The key goes once the prompt stands below the line: one typed before is no answer.
+    EXPECT_TRUE(terminal.wait_until(
+        [&] {
+          const std::string screen = screen_text(terminal);
+          return screen.find(line) != std::string::npos &&
+                 screen.find("Weiter mit beliebiger Taste") != std::string::npos;
+        },
+        20s))
         << line << "\n"
         << terminal.dump();
     EXPECT_TRUE(test_support::read_file(pdf).starts_with("%PDF-"));
