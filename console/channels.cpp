@@ -82,7 +82,7 @@ void plan_next_write_out(Channel& ch) {
   if (ch.by_sector) return;
   if (ch.reserved < ch.written + kBlock) {
     const std::uint64_t from = std::max(ch.reserved, ch.written);
-    if (ch.file.reserve(from, ch.written + kReserve - from) != dos::Error::none) {
+    if (!ch.file.reserve(from, ch.written + kReserve - from)) {
       ch.by_sector = true;
       return;
     }
@@ -96,14 +96,14 @@ void plan_next_write_out(Channel& ch) {
 void write_out(Channel& ch) {
   if (ch.cut_due) {
     ch.cut_due = false;
-    if (const dos::Error e = ch.file.truncate(0); e != dos::Error::none) raise_refusal(e, ch);
+    if (const dos::Result<> cut = ch.file.truncate(0); !cut) raise_refusal(cut.error(), ch);
   }
   if (ch.count == 0) return;
-  const dos::Error e = ch.file.write({ch.buffer.get(), ch.count});
+  const dos::Result<> written = ch.file.write({ch.buffer.get(), ch.count});
   ch.written += ch.count;
   ch.count = 0;
-  if (e == dos::Error::disk_full) run_error(kDiskFull);
-  if (e != dos::Error::none) raise_refusal(e, ch);
+  if (written.error() == dos::Error::disk_full) run_error(kDiskFull);
+  if (!written) raise_refusal(written.error(), ch);
   plan_next_write_out(ch);
 }
 
@@ -192,7 +192,7 @@ void close_channel(int channel) {
     } release{*ch};
     write_out(*ch);
   }
-  if (const dos::Error e = ch->file.close(); e != dos::Error::none) raise_refusal(e, *ch);
+  if (const dos::Result<> closed = ch->file.close(); !closed) raise_refusal(closed.error(), *ch);
 }
 
 void close_all_at_end() {

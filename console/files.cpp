@@ -38,8 +38,9 @@ void file_delete(const Text& name) {
     if (!candidate.normal()) continue;
     matched = true;
     if (detail::channel_holds(candidate.path)) run_error(kAlreadyOpen);
-    const dos::Error e = dos::delete_file(candidate.path);
-    if (e != dos::Error::none && e != dos::Error::file_not_found) run_error(detail::refusal_error(e, false));
+    const dos::Result<> deleted = dos::delete_file(candidate.path);
+    if (!deleted && deleted.error() != dos::Error::file_not_found)
+      run_error(detail::refusal_error(deleted.error(), false));
   }
   if (!matched) run_error(kFileNotFound);
 }
@@ -48,7 +49,7 @@ void file_rename(const Text& old_name, const Text& new_name) {
   OperationEntry entry{__builtin_return_address(0)};
   const dos::Path to = rename_operand(new_name);
   const dos::Path from = rename_operand(old_name);
-  switch (const dos::Error e = dos::rename_file(from, to)) {
+  switch (const dos::Error e = dos::rename_file(from, to).error()) {
     case dos::Error::none: return;
     case dos::Error::file_not_found: run_error(kFileNotFound);
     case dos::Error::path_not_found: run_error(kPathNotFound);
@@ -60,7 +61,7 @@ void file_rename(const Text& old_name, const Text& new_name) {
 
 void file_change_dir(const Text& path) {
   OperationEntry entry{__builtin_return_address(0)};
-  switch (const dos::Error e = dos::change_directory(path.bytes())) {
+  switch (const dos::Error e = dos::change_directory(path.bytes()).error()) {
     case dos::Error::none: return;
     case dos::Error::access_denied: run_error(kAccessError);
     default: run_error(dos::is_critical(e) ? detail::critical_error(e, false) : kPathNotFound);

@@ -70,9 +70,10 @@ bool program_use_job_folder() {
           reason(made.error()) + ".");
     folder = *made;
   }
-  if (const dos::Error e = dos::change_directory(cp437::from_utf8(folder)); e != dos::Error::none) {
+  if (const dos::Result<> entered = dos::change_directory(cp437::from_utf8(folder)); !entered) {
     detail::job_folder_remove();
-    return say("Der Ordner für die Auftragsdateien " + folder + " ist nicht zu benutzen: " + reason(e) + ".");
+    return say("Der Ordner für die Auftragsdateien " + folder +
+               " ist nicht zu benutzen: " + reason(entered.error()) + ".");
   }
   return true;
 }

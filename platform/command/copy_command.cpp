@@ -39,15 +39,15 @@ class Output {
  public:
   explicit Output(Device device) : device_(device) {}
   dos::File& file() { return file_; }
-  dos::Error write(std::string_view bytes) {
+  dos::Result<> write(std::string_view bytes) {
     switch (device_) {
-      case Device::nul: return dos::Error::none;
+      case Device::nul: return {};
       case Device::con:
-        return host::write_text(console_output(), bytes) ? dos::Error::none
-                                                         : dos::Error::critical_write_fault;
+        if (!host::write_text(console_output(), bytes)) return host::fail(dos::Error::critical_write_fault);
+        return {};
       case Device::none: return file_.write(bytes);
     }
-    return dos::Error::none;
+    return {};
   }
 
  private:
@@ -57,21 +57,21 @@ class Output {
 
 // Adds one source: all of a file in binary mode, up to its first Ctrl-Z in ASCII mode; the
 // console always up to its Ctrl-Z.
-dos::Error append(const CopySource& source, CopyMode mode, Output& out) {
-  if (source.device == Device::nul) return dos::Error::none;
+dos::Result<> append(const CopySource& source, CopyMode mode, Output& out) {
+  if (source.device == Device::nul) return {};
   if (source.device == Device::con)
     return read_console([&](std::string_view piece) { return out.write(piece); });
   dos::Result<dos::File> file = dos::open_file(source.found.path, dos::Access::read);
-  if (!file) return file.error();
+  if (!file) return host::fail(file.error());
   char buffer[65536];
   for (;;) {
     const dos::Result<std::size_t> got = file->read(buffer, sizeof buffer);
-    if (!got) return got.error();
-    if (*got == 0) return dos::Error::none;
+    if (!got) return host::fail(got.error());
+    if (*got == 0) return {};
     std::string_view data{buffer, *got};
     const auto z = mode == CopyMode::ascii ? data.find(kCtrlZ) : std::string_view::npos;
-    if (const dos::Error e = out.write(data.substr(0, z)); e != dos::Error::none) return e;
-    if (z != std::string_view::npos) return dos::Error::none;
+    if (const dos::Result<> written = out.write(data.substr(0, z)); !written) return written;
+    if (z != std::string_view::npos) return {};
   }
 }
 
@@ -88,51 +88,46 @@ int write_job(const CopyPlan& plan, const CopyJob& job) {
   Output out{job.target.device};
   const bool to_file = job.target.device == Device::none;
   std::optional<dos::Temporary> temporary;  // for an append: the new file, until it is complete
-  dos::Error error = dos::Error::none;
   if (to_file && job.append) {
     // The target must take writing as it stands: a read-only file, a link or a device is
     // refused before anything is made.
-    error = dos::append_file(job.target.path).error();
-    if (error == dos::Error::none) {
-      dos::Result<dos::Temporary> made = dos::create_temporary(job.target.path);
-      error = made.error();
-      if (made) {
-        temporary.emplace(std::move(*made));
-        out.file() = std::move(temporary->file);
-      }
-    }
+    if (const dos::Result<dos::File> target = dos::append_file(job.target.path); !target)
+      return complain(error_message(target.error()));
+    dos::Result<dos::Temporary> made = dos::create_temporary(job.target.path);
+    if (!made) return complain(error_message(made.error()));
+    temporary.emplace(std::move(*made));
+    out.file() = std::move(temporary->file);
     struct stat st;
-    if (error == dos::Error::none && stat(job.target.path.host.c_str(), &st) == 0)
-      fchmod(out.file().descriptor(), st.st_mode & 07777);
+    if (stat(job.target.path.host.c_str(), &st) == 0) fchmod(out.file().descriptor(), st.st_mode & 07777);
   } else if (to_file) {
     dos::Result<dos::File> file = dos::create_file(job.target.path, dos::Takes::regular_only);
-    error = file.error();
-    if (file) out.file() = std::move(*file);
+    if (!file) return complain(error_message(file.error()));
+    out.file() = std::move(*file);
   }
-  if (error != dos::Error::none) return complain(error_message(error));
   // Ctrl+C while the console is read breaks the copy off: nothing of it stays.
   bool broken_off = false;
-  for (std::size_t i = 0; error == dos::Error::none && !broken_off && i < job.sources.size(); ++i) {
+  dos::Result<> done;
+  for (std::size_t i = 0; done && !broken_off && i < job.sources.size(); ++i) {
     const CopySource& source = plan.sources[job.sources[i]];
-    error = append(source, plan.mode_of(source.mode), out);
+    done = append(source, plan.mode_of(source.mode), out);
     broken_off = source.device == Device::con && console_interrupted();
   }
-  if (broken_off) error = dos::Error::none;
+  if (broken_off) done = {};
   // A file ends in Ctrl-Z in ASCII mode; a device is no file and gets none.
-  const bool going_on = error == dos::Error::none && !broken_off;
+  const bool going_on = done && !broken_off;
   if (going_on && to_file && plan.mode_of(plan.target_mode) == CopyMode::ascii)
-    error = out.write({&kCtrlZ, 1});
+    done = out.write({&kCtrlZ, 1});
   const CopySource& first = plan.sources[job.sources.front()];
-  if (going_on && error == dos::Error::none && to_file && !plan.join && first.device == Device::none)
+  if (going_on && done && to_file && !plan.join && first.device == Device::none)
     keep_time_of(first.found.entry, out.file());
-  if (going_on && error == dos::Error::none && to_file) error = out.file().close();
-  if (going_on && error == dos::Error::none && job.append)
-    error = dos::replace_file(*temporary, job.target.path);
-  if (error != dos::Error::none || broken_off) {
-    // A temporary file goes by itself; a file written in place is deleted.
-    if (to_file) out.file().close();
-    if (to_file && !job.append) dos::delete_file(job.target.path);
-    if (error != dos::Error::none) complain(error_message(error));
+  if (going_on && done && to_file) done = out.file().close();
+  if (going_on && done && job.append) done = dos::replace_file(*temporary, job.target.path);
+  if (!done || broken_off) {
+    // A temporary file goes by itself; a file written in place is deleted. What they say
+    // adds nothing to the failure already told.
+    if (to_file) static_cast<void>(out.file().close());
+    if (to_file && !job.append) static_cast<void>(dos::delete_file(job.target.path));
+    if (!done) complain(error_message(done.error()));
     return 1;
   }
   return 0;

@@ -128,15 +128,15 @@ void end_if_broken_off() {
   raise(SIGINT);
 }
 
-dos::Error read_console(const std::function<dos::Error(std::string_view)>& take) {
+dos::Result<> read_console(const std::function<dos::Result<>(std::string_view)>& take) {
   const ConsoleReading reading{console_in};
   char buffer[65536];
   for (;;) {
-    if (!reading.wait()) return dos::Error::none;
+    if (!reading.wait()) return {};
     const ssize_t n = ::read(console_in, buffer, sizeof buffer);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n < 0) return dos::Error::critical_read_fault;
-    if (n == 0) return dos::Error::none;
+    if (n < 0) return host::fail(dos::Error::critical_read_fault);
+    if (n == 0) return {};
     std::string_view piece{buffer, static_cast<std::size_t>(n)};
     const auto z = piece.find(kCtrlZ);
     piece = piece.substr(0, z);
@@ -145,8 +145,8 @@ dos::Error read_console(const std::function<dos::Error(std::string_view)>& take)
       for (char c : cp437::from_utf8(piece, '?')) typed += c == '\n' ? std::string{"\r\n"} : std::string{c};
       piece = typed;
     }
-    if (const dos::Error e = take(piece); e != dos::Error::none) return e;
-    if (z != std::string_view::npos) return dos::Error::none;
+    if (const dos::Result<> taken = take(piece); !taken) return taken;
+    if (z != std::string_view::npos) return {};
   }
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/dos/errors.h"
+#include "platform/dos/result.h"
 
 namespace command {
 
@@ -28,7 +29,7 @@ int console_output();
 // suspend key is switched off while reading, so that Ctrl-Z (and Enter) ends the input as
 // on DOS; typed lines end in CR LF and typed UTF-8 becomes CP437. Ctrl+C ends the reading,
 // and a /C run with it once the command is over (end_if_broken_off).
-dos::Error read_console(const std::function<dos::Error(std::string_view piece)>& take);
+dos::Result<> read_console(const std::function<dos::Result<>(std::string_view piece)>& take);
 // Whether the last reading of the console was ended by Ctrl+C: what it began is dropped.
 bool console_interrupted();
 // After a command: when Ctrl+C broke off its reading of the console in a /C run, ends the

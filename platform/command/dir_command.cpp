@@ -70,18 +70,19 @@ bool read_request(const Simple& command, Request& out) {
 // What the request lists: a directory whole, or the names in a folder that the last
 // name matches. A last name that DOS cannot hold (a ">" in it) is such a name too: it
 // matches only an entry of that very name.
-dos::Error locate(const std::string& name, dos::Path& folder, std::string& pattern) {
+dos::Result<> locate(const std::string& name, dos::Path& folder, std::string& pattern) {
   pattern = "*";
   dos::Result<dos::Path> whole = dos::resolve(name);
   if (whole) folder = *whole;
-  if (whole && is_directory(folder.host)) return dos::Error::none;
-  if (!whole && whole.error() != dos::Error::invalid_name) return whole.error();
+  if (whole && is_directory(folder.host)) return {};
+  if (!whole && whole.error() != dos::Error::invalid_name) return host::fail(whole.error());
   std::string folder_name;
   split_last(name, folder_name, pattern);
   const dos::Result<dos::Path> above = dos::resolve(folder_name);
   if (above) folder = *above;
   if (pattern.empty()) pattern = "*";  // "SUB\" of a missing SUB: nothing matches below
-  return above.error();
+  if (!above) return host::fail(above.error());
+  return {};
 }
 
 std::string lower_case(std::string_view cp437) {
@@ -188,9 +189,8 @@ dos::Result<std::vector<std::string>> list_folder(const dos::DirectoryHandle& ha
                                                   const std::string& pattern, const DirOptions& options,
                                                   ListingOutput& out, Counts& totals) {
   Folder folder;
-  if (const dos::Error e = folder.read(handle, pattern, options.attributes, root, true);
-      e != dos::Error::none)
-    return host::fail(e);
+  if (const dos::Result<> read = folder.read(handle, pattern, options.attributes, root, true); !read)
+    return host::fail(read.error());
   const std::vector<std::uint32_t> order = order_of(folder, options);
   const bool any = std::any_of(order.begin(), order.end(), [&](std::uint32_t i) { return folder[i].listed; });
   if (any && !options.bare) append_directory(out.text(), dos_folder);
@@ -270,8 +270,8 @@ int dir_command(const Simple& command) {
 
   dos::Path folder;
   std::string pattern;
-  if (const dos::Error error = locate(request.name, folder, pattern); error != dos::Error::none) {
-    say(error_message(error));
+  if (const dos::Result<> located = locate(request.name, folder, pattern); !located) {
+    say(error_message(located.error()));
     return 1;
   }
 
@@ -292,7 +292,8 @@ int dir_command(const Simple& command) {
     Folder entries;
     if (const dos::Result<dos::DirectoryHandle> handle = dos::DirectoryHandle::open(folder.host);
         exists && handle)
-      entries.read(*handle, pattern, options.attributes, root, false);
+      // A folder that cannot be read lists as an empty one: "Datei nicht gefunden".
+      static_cast<void>(entries.read(*handle, pattern, options.attributes, root, false));
     totals = write_entries(entries, order_of(entries, options), options, shown_folder, out);
   }
   const bool found = totals.files + totals.directories > 0;

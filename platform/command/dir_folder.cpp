@@ -8,12 +8,12 @@
 
 namespace command {
 
-dos::Error Folder::read(const dos::DirectoryHandle& host_folder, std::string_view pattern,
-                        const AttributeFilter& filter, bool root, bool descend) {
+dos::Result<> Folder::read(const dos::DirectoryHandle& host_folder, std::string_view pattern,
+                           const AttributeFilter& filter, bool root, bool descend) {
   names_.clear();
   entries_.clear();
   bool full = false;
-  const dos::Error e = dos::read_directory(host_folder, [&](const dos::EntryView& view) {
+  const dos::Result<> read = dos::read_directory(host_folder, [&](const dos::EntryView& view) {
     const bool dot = view.host_name == "." || view.host_name == "..";
     if (full || (dot && root)) return;  // a root directory has neither
     FolderEntry entry;
@@ -45,8 +45,9 @@ dos::Error Folder::read(const dos::DirectoryHandle& host_folder, std::string_vie
     }
     entries_.push_back(entry);
   });
-  if (e != dos::Error::none) return e;
-  return full ? dos::Error::insufficient_memory : dos::Error::none;
+  if (!read) return read;
+  if (full) return host::fail(dos::Error::insufficient_memory);
+  return {};
 }
 
 }  // namespace command

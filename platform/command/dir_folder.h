@@ -55,8 +55,8 @@ class Folder {
   // With `descend`, also every real subfolder (not a link, not "." or "..") that is not
   // hidden or that the filter lets hidden entries through. Errors: those of
   // dos::read_directory, insufficient_memory past 4 GB of names.
-  dos::Error read(const dos::DirectoryHandle& host_folder, std::string_view pattern,
-                  const AttributeFilter& filter, bool root, bool descend);
+  dos::Result<> read(const dos::DirectoryHandle& host_folder, std::string_view pattern,
+                     const AttributeFilter& filter, bool root, bool descend);
 
   std::size_t size() const { return entries_.size(); }
   const FolderEntry& operator[](std::size_t i) const { return entries_[i]; }

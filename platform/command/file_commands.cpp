@@ -69,10 +69,11 @@ int type_command(const Simple& command) {
   switch (device_named(names[0])) {
     case Device::nul: return 0;
     case Device::con: {
-      const dos::Error e = read_console([](std::string_view piece) {
-        return host::write_text(kOutput, piece) ? dos::Error::none : dos::Error::critical_write_fault;
+      const dos::Result<> read = read_console([](std::string_view piece) -> dos::Result<> {
+        if (!host::write_text(kOutput, piece)) return host::fail(dos::Error::critical_write_fault);
+        return {};
       });
-      if (e != dos::Error::none) return fail(e);
+      if (!read) return fail(read.error());
       return console_interrupted() ? 1 : 0;
     }
     case Device::none: break;
@@ -109,7 +110,7 @@ int del_command(const Simple& command) {
   if (!matches) return fail(matches.error());
   int status = 0;
   for (const dos::Found& m : *matches)
-    if (const dos::Error e = dos::delete_file(m.path); e != dos::Error::none) status = fail(e);
+    if (const dos::Result<> deleted = dos::delete_file(m.path); !deleted) status = fail(deleted.error());
   return status;
 }
 
@@ -134,8 +135,9 @@ bool rename_one(const dos::Path& from, const std::string& folder, const std::str
     return false;
   }
   if (to.host == from.host) return true;
-  if (const dos::Error e = dos::rename_file(from, to); e != dos::Error::none) {
-    complain(e == dos::Error::file_exists ? message::kDuplicateOrMissing : error_message(e));
+  if (const dos::Result<> renamed = dos::rename_file(from, to); !renamed) {
+    complain(renamed.error() == dos::Error::file_exists ? message::kDuplicateOrMissing
+                                                        : error_message(renamed.error()));
     return false;
   }
   return true;
@@ -176,11 +178,12 @@ int ren_command(const Simple& command) {
 namespace {
 
 // MD and RD: one directory made or removed, and one message for every failure, as DOS has it.
-int on_directory(const Simple& command, dos::Error (*operation)(const dos::Path&), std::string_view failure) {
+int on_directory(const Simple& command, dos::Result<> (*operation)(const dos::Path&),
+                 std::string_view failure) {
   std::vector<std::string> names;
   if (!names_of(command, names, 1, 1)) return 1;
   const dos::Result<dos::Path> path = dos::resolve(names[0]);
-  if (!path || operation(*path) != dos::Error::none) return complain(failure);
+  if (!path || !operation(*path)) return complain(failure);
   return 0;
 }
 
@@ -204,8 +207,9 @@ int cd_command(const Simple& command) {
     say(dos::current_directory(drive));
     return 0;
   }
-  if (const dos::Error e = dos::change_directory(names[0]); e != dos::Error::none)
-    return complain(e == dos::Error::invalid_drive ? message::kInvalidDrive : message::kInvalidDirectory);
+  if (const dos::Result<> entered = dos::change_directory(names[0]); !entered)
+    return complain(entered.error() == dos::Error::invalid_drive ? message::kInvalidDrive
+                                                                 : message::kInvalidDirectory);
   return 0;
 }
 

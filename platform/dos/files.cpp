@@ -96,21 +96,22 @@ Result<std::size_t> File::read(char* buffer, std::size_t size) {
   }
 }
 
-Error File::write(std::string_view bytes) {
+Result<> File::write(std::string_view bytes) {
   const int error = host::write_all(descriptor_, bytes);
-  return error == EIO ? Error::critical_write_fault : from_errno(error);
+  if (error == 0) return {};
+  return host::fail(error == EIO ? Error::critical_write_fault : from_errno(error));
 }
 
-Error File::reserve(std::uint64_t offset, std::uint64_t length) {
+Result<> File::reserve(std::uint64_t offset, std::uint64_t length) {
   // The host checks a process's limit on file sizes when it writes, not when it reserves.
   rlimit limit;
   if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
       offset + length > limit.rlim_cur)
-    return Error::disk_full;
+    return host::fail(Error::disk_full);
   if (fallocate(descriptor_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset), static_cast<off_t>(length)) !=
       0)
-    return from_errno(errno);
-  return Error::none;
+    return host::fail(from_errno(errno));
+  return {};
 }
 
 void File::release(std::uint64_t offset, std::uint64_t length) {
@@ -123,11 +124,11 @@ void File::release(std::uint64_t offset, std::uint64_t length) {
   [[maybe_unused]] const int cut = ftruncate(descriptor_, st.st_size);
 }
 
-Error File::truncate(std::uint64_t length) {
+Result<> File::truncate(std::uint64_t length) {
   struct stat st;
-  if (fstat(descriptor_, &st) == 0 && !S_ISREG(st.st_mode)) return Error::none;
-  if (ftruncate(descriptor_, static_cast<off_t>(length)) != 0) return from_errno(errno);
-  return Error::none;
+  if (fstat(descriptor_, &st) == 0 && !S_ISREG(st.st_mode)) return {};
+  if (ftruncate(descriptor_, static_cast<off_t>(length)) != 0) return host::fail(from_errno(errno));
+  return {};
 }
 
 Result<std::uint64_t> File::seek(std::int64_t offset, Origin origin) {
@@ -137,12 +138,13 @@ Result<std::uint64_t> File::seek(std::int64_t offset, Origin origin) {
   return static_cast<std::uint64_t>(at);
 }
 
-Error File::close() {
-  if (descriptor_ < 0) return Error::invalid_handle;
+Result<> File::close() {
+  if (descriptor_ < 0) return host::fail(Error::invalid_handle);
   const int result = ::close(std::exchange(descriptor_, -1));
   // The descriptor is gone even when close reports an error (a write-back that failed).
-  if (result != 0 && errno != EINTR) return errno == EIO ? Error::critical_write_fault : from_errno(errno);
-  return Error::none;
+  if (result != 0 && errno != EINTR)
+    return host::fail(errno == EIO ? Error::critical_write_fault : from_errno(errno));
+  return {};
 }
 
 Result<File> open_file(const Path& path, Access access, Takes takes) {
@@ -195,9 +197,9 @@ Result<Temporary> create_temporary(const Path& path) {
   return Temporary{File{fd, false}, std::move(made)};
 }
 
-Error replace_file(Temporary& from, const Path& to) {
-  if (const int error = from.made.take_place_of(to.host)) return error_for(error, to);
-  return Error::none;
+Result<> replace_file(Temporary& from, const Path& to) {
+  if (const int error = from.made.take_place_of(to.host)) return host::fail(error_for(error, to));
+  return {};
 }
 
 bool is_device(const Path& path) {
@@ -205,36 +207,35 @@ bool is_device(const Path& path) {
   return stat(path.host.c_str(), &st) == 0 && device_mode(st.st_mode);
 }
 
-Error delete_file(const Path& path) {
+Result<> delete_file(const Path& path) {
   struct stat st;
-  if (lstat(path.host.c_str(), &st) != 0) return error_for(errno, path);
-  if (S_ISDIR(st.st_mode)) return Error::access_denied;
-  if (S_ISREG(st.st_mode) && detail::read_only_mode(st.st_mode)) return Error::access_denied;
-  if (unlink(path.host.c_str()) != 0) return error_for(errno, path);
-  return Error::none;
+  if (lstat(path.host.c_str(), &st) != 0) return host::fail(error_for(errno, path));
+  if (S_ISDIR(st.st_mode)) return host::fail(Error::access_denied);
+  if (S_ISREG(st.st_mode) && detail::read_only_mode(st.st_mode)) return host::fail(Error::access_denied);
+  if (unlink(path.host.c_str()) != 0) return host::fail(error_for(errno, path));
+  return {};
 }
 
-Error rename_file(const Path& from, const Path& to) {
-  if (from.drive != to.drive) return Error::not_same_device;
+Result<> rename_file(const Path& from, const Path& to) {
+  if (from.drive != to.drive) return host::fail(Error::not_same_device);
   struct stat st;
-  if (lstat(from.host.c_str(), &st) != 0) return error_for(errno, from);
-  if (renameat2(AT_FDCWD, from.host.c_str(), AT_FDCWD, to.host.c_str(), RENAME_NOREPLACE) == 0)
-    return Error::none;
-  if (errno != EINVAL && errno != ENOSYS) return error_for(errno, to);
+  if (lstat(from.host.c_str(), &st) != 0) return host::fail(error_for(errno, from));
+  if (renameat2(AT_FDCWD, from.host.c_str(), AT_FDCWD, to.host.c_str(), RENAME_NOREPLACE) == 0) return {};
+  if (errno != EINVAL && errno != ENOSYS) return host::fail(error_for(errno, to));
   // A file system without the no-replace rename: look first, then rename.
-  if (lstat(to.host.c_str(), &st) == 0) return Error::file_exists;
-  if (rename(from.host.c_str(), to.host.c_str()) != 0) return error_for(errno, to);
-  return Error::none;
+  if (lstat(to.host.c_str(), &st) == 0) return host::fail(Error::file_exists);
+  if (rename(from.host.c_str(), to.host.c_str()) != 0) return host::fail(error_for(errno, to));
+  return {};
 }
 
-Error make_directory(const Path& path) {
-  if (mkdir(path.host.c_str(), 0777) != 0) return path_error_from_errno(errno);
-  return Error::none;
+Result<> make_directory(const Path& path) {
+  if (mkdir(path.host.c_str(), 0777) != 0) return host::fail(path_error_from_errno(errno));
+  return {};
 }
 
-Error remove_directory(const Path& path) {
-  if (rmdir(path.host.c_str()) != 0) return path_error_from_errno(errno);
-  return Error::none;
+Result<> remove_directory(const Path& path) {
+  if (rmdir(path.host.c_str()) != 0) return host::fail(path_error_from_errno(errno));
+  return {};
 }
 
 Result<std::vector<Found>> find_entries(const Path& pattern) {

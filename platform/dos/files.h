@@ -1,7 +1,7 @@
 // Files as a DOS program uses them: open, create, read, write, truncate and close through
 // a handle, delete, rename, make and remove directories, and the entries of a directory
-// that match a name with wildcards. Every operation gives back its dos::Error, or a
-// dos::Result with what it made, and never throws.
+// that match a name with wildcards. Every operation gives back a dos::Result: what it made,
+// or for one that makes nothing (Result<>) whether it was done; none throws.
 //
 // DOS's read-only attribute is a file that nobody may write (no write bit in its mode):
 // such a file is refused for writing and for deletion, whoever runs the program, as DOS
@@ -55,20 +55,20 @@ class File {
   Result<std::size_t> read(char* buffer, std::size_t size);
   // Writes all the bytes unless the host stops: a full medium is disk_full, as DOS reports
   // a short write.
-  Error write(std::string_view bytes);
+  Result<> write(std::string_view bytes);
   // Makes sure that the medium has room for the bytes from `offset` to `offset + length`,
   // so that writing them cannot find it full, without changing the file's length. Errors:
   // disk_full (also where a limit on the size of files lies below), and whatever the host
   // says when it cannot reserve room (a medium that does not know how).
-  Error reserve(std::uint64_t offset, std::uint64_t length);
+  Result<> reserve(std::uint64_t offset, std::uint64_t length);
   // Gives back room reserved from `offset` on for `length` bytes, beyond the file's end.
   void release(std::uint64_t offset, std::uint64_t length);
   // Cuts or extends the file to `length` bytes; a device or a directory has no length and
   // ignores it.
-  Error truncate(std::uint64_t length);
+  Result<> truncate(std::uint64_t length);
   // Moves to `offset` from `origin`: the position reached, from the start.
   Result<std::uint64_t> seek(std::int64_t offset, Origin origin);
-  Error close();
+  Result<> close();
 
   // The host's descriptor, to hand the file to a child program as a standard handle.
   int descriptor() const { return descriptor_; }
@@ -105,18 +105,18 @@ struct Temporary {
 Result<Temporary> create_temporary(const Path& path);
 // Puts the temporary file in the place of `to`, replacing what stands there in one step: a
 // reader sees the old file or the new one, never a part.
-Error replace_file(Temporary& from, const Path& to);
+Result<> replace_file(Temporary& from, const Path& to);
 
 // Whether the name is a device rather than a file on a disk.
 bool is_device(const Path& path);
 
 // Deletes one file. A directory and a read-only file are access_denied.
-Error delete_file(const Path& path);
+Result<> delete_file(const Path& path);
 // Gives a file or directory a new name, never replacing an existing one (file_exists).
 // Names on different drives or host file systems are not_same_device.
-Error rename_file(const Path& from, const Path& to);
-Error make_directory(const Path& path);
-Error remove_directory(const Path& path);
+Result<> rename_file(const Path& from, const Path& to);
+Result<> make_directory(const Path& path);
+Result<> remove_directory(const Path& path);
 // Whether this program may make files in the host folder `host_path` now (it exists, is a
 // folder, is writable and not on a read-only mount).
 bool can_write_in(const std::string& host_path);

@@ -77,21 +77,22 @@ Result<DirectoryHandle> DirectoryHandle::above(const Identity& expected) const {
   return up;
 }
 
-Error read_directory(const std::string& host_directory, const std::function<void(const EntryView&)>& take) {
+Result<> read_directory(const std::string& host_directory,
+                        const std::function<void(const EntryView&)>& take) {
   const Result<DirectoryHandle> directory = DirectoryHandle::open(host_directory);
-  if (!directory) return directory.error();
+  if (!directory) return host::fail(directory.error());
   return read_directory(*directory, take);
 }
 
-Error read_directory(const DirectoryHandle& directory, const std::function<void(const EntryView&)>& take) {
+Result<> read_directory(const DirectoryHandle& directory, const std::function<void(const EntryView&)>& take) {
   // The stream reads through a handle of its own, so that the directory's stays as it is.
   const int own = fcntl(directory.descriptor(), F_DUPFD_CLOEXEC, 0);
-  if (own < 0) return path_error_from_errno(errno);
+  if (own < 0) return host::fail(path_error_from_errno(errno));
   const detail::Directory dir{fdopendir(own)};
   if (!dir) {
     const int error = errno;
     close(own);
-    return path_error_from_errno(error);
+    return host::fail(path_error_from_errno(error));
   }
   rewinddir(dir.get());
   const int handle = dirfd(dir.get());
@@ -117,12 +118,12 @@ Error read_directory(const DirectoryHandle& directory, const std::function<void(
     entry.modified_ns = static_cast<std::int32_t>(st.st_mtim.tv_nsec);
     take(entry);
   }
-  return Error::none;
+  return {};
 }
 
 Result<std::vector<Entry>> list_directory(const std::string& host_directory) {
   std::vector<Entry> out;
-  const Error e = read_directory(host_directory, [&](const EntryView& view) {
+  const Result<> read = read_directory(host_directory, [&](const EntryView& view) {
     Entry entry;
     entry.host_name = view.host_name;
     entry.name = host::shown_name(entry.host_name);
@@ -132,7 +133,7 @@ Result<std::vector<Entry>> list_directory(const std::string& host_directory) {
     entry.modified_ns = view.modified_ns;
     out.push_back(std::move(entry));
   });
-  if (e != Error::none) return host::fail(e);
+  if (!read) return host::fail(read.error());
   return out;
 }
 

@@ -76,8 +76,8 @@ class DirectoryHandle {
 // examined (a link to nothing) shows as a system file with the link's own data; one gone
 // meanwhile is left out. Errors: path_not_found (missing or not a directory),
 // access_denied.
-Error read_directory(const std::string& host_directory, const std::function<void(const EntryView&)>& take);
-Error read_directory(const DirectoryHandle& directory, const std::function<void(const EntryView&)>& take);
+Result<> read_directory(const std::string& host_directory, const std::function<void(const EntryView&)>& take);
+Result<> read_directory(const DirectoryHandle& directory, const std::function<void(const EntryView&)>& take);
 
 // The entries of a host directory, "." and ".." included where the directory has them,
 // in the host's order. An entry that cannot be examined (a link to nothing) shows as a

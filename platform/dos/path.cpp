@@ -94,12 +94,11 @@ bool working_directory(std::string& out) {
   return true;
 }
 
-Error drive_directory(char drive, Components& out) {
+Result<Components> drive_directory(char drive) {
   if (drive == 'C') {
     std::string cwd;
-    if (!working_directory(cwd)) return Error::path_not_found;
-    out = split_host(cwd);
-    return Error::none;
+    if (!working_directory(cwd)) return host::fail(Error::path_not_found);
+    return split_host(cwd);
   }
   const std::string root = drive_root(drive);
   auto& seen = drive_roots_seen()[drive];
@@ -108,8 +107,7 @@ Error drive_directory(char drive, Components& out) {
     seen = root;
     directory.clear();
   }
-  out = directory;
-  return Error::none;
+  return directory;
 }
 
 std::string join_host(const std::string& root, const Components& components) {
@@ -214,7 +212,9 @@ Result<Path> resolve(std::string_view name) {
 
   Components components;
   if (rest.empty() || !is_separator(rest.front())) {
-    if (const Error e = drive_directory(drive, components); e != Error::none) return host::fail(e);
+    const Result<Components> current = drive_directory(drive);
+    if (!current) return host::fail(current.error());
+    components = *current;
   }
   // Names typed by the user are looked up without regard to case; those of the current
   // directory are the host's own already.
@@ -253,10 +253,8 @@ Result<Path> resolve(std::string_view name) {
 }
 
 std::string current_directory(char drive) {
-  Components components;
-  if (drive_root(drive).empty() || drive_directory(drive, components) != Error::none)
-    return join_dos(drive, {}, false);
-  return join_dos(drive, components, false);
+  if (drive_root(drive).empty()) return join_dos(drive, {}, false);
+  return join_dos(drive, drive_directory(drive).value_or({}), false);
 }
 
 std::string spelled(const Path& path) {
@@ -266,23 +264,24 @@ std::string spelled(const Path& path) {
   return join_dos(path.drive, split_host(host.substr(below)), false);
 }
 
-Error change_directory(std::string_view path) {
-  if (path.empty()) return Error::path_not_found;
+Result<> change_directory(std::string_view path) {
+  if (path.empty()) return host::fail(Error::path_not_found);
   const Result<Path> resolved = resolve(path);
-  if (!resolved) return resolved.error();
+  if (!resolved) return host::fail(resolved.error());
   const Path& target = *resolved;
   struct stat st;
-  if (stat(target.host.c_str(), &st) != 0) return path_error_from_errno(errno);
-  if (!S_ISDIR(st.st_mode)) return Error::path_not_found;
+  if (stat(target.host.c_str(), &st) != 0) return host::fail(path_error_from_errno(errno));
+  if (!S_ISDIR(st.st_mode)) return host::fail(Error::path_not_found);
   if (target.drive == 'C') {
-    return chdir(target.host.c_str()) == 0 ? Error::none : path_error_from_errno(errno);
+    if (chdir(target.host.c_str()) != 0) return host::fail(path_error_from_errno(errno));
+    return {};
   }
-  if (access(target.host.c_str(), X_OK) != 0) return from_errno(errno);
+  if (access(target.host.c_str(), X_OK) != 0) return host::fail(from_errno(errno));
   const std::string root = drive_root(target.drive);
   drive_roots_seen()[target.drive] = root;
   const std::string below = target.host.substr(std::min(root.size(), target.host.size()));
   drive_directories()[target.drive] = split_host(below);
-  return Error::none;
+  return {};
 }
 
 bool same_file(const Path& a, const Path& b) {

@@ -64,7 +64,7 @@ std::string spelled(const Path& path);
 // current drive does not change. Errors: path_not_found (missing, not a directory, or
 // the empty name),
 // access_denied, and those of resolve.
-Error change_directory(std::string_view path);
+Result<> change_directory(std::string_view path);
 
 // A host name is shown as host::shown_name gives it (CP437, "?" for what CP437 cannot
 // show and for control codes).

@@ -1,6 +1,5 @@
-// What a DOS operation that makes something gives back: the thing, or the error that kept
-// it from being made (platform/host/result.h). Operations that make nothing give back the
-// Error alone.
+// What a DOS operation gives back: the thing it made, or the error that kept it from being
+// made (platform/host/result.h); Result<> for an operation that makes nothing.
 //
 //   const dos::Result<dos::Path> path = dos::resolve(name);
 //   if (!path) return host::fail(path.error());
@@ -12,7 +11,7 @@
 
 namespace dos {
 
-template <class T>
+template <class T = void>
 using Result = host::Result<T, Error>;
 
 }  // namespace dos

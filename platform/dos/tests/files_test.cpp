@@ -105,12 +105,12 @@ TEST_F(FilesTest, OpensCreatesReadsAndWrites) {
   got = file.read(buffer, sizeof buffer);
   ASSERT_TRUE(got);
   EXPECT_EQ(*got, 0u);
-  ASSERT_EQ(file.truncate(0), Error::none);
+  ASSERT_TRUE(file.truncate(0));
   const Result<std::uint64_t> position = file.seek(0, Origin::start);
   ASSERT_TRUE(position);
   EXPECT_EQ(*position, 0u);
-  ASSERT_EQ(file.write("neu"), Error::none);
-  EXPECT_EQ(file.close(), Error::none);
+  ASSERT_TRUE(file.write("neu"));
+  EXPECT_TRUE(file.close());
   EXPECT_FALSE(file.is_open());
   EXPECT_EQ(folder.read("alt.txt"), "neu");
 
@@ -153,11 +153,11 @@ TEST_F(FilesTest, AppendsAtTheEndAndMakesAMissingFile) {
   folder.write("da.txt", "alt");
   Result<File> file = append_file(resolved("da.txt"));
   ASSERT_TRUE(file);
-  ASSERT_EQ(file->write("+neu"), Error::none);
+  ASSERT_TRUE(file->write("+neu"));
   file = append_file(resolved("frisch.txt"));
   ASSERT_TRUE(file);
-  ASSERT_EQ(file->write("eins"), Error::none);
-  file->close();
+  ASSERT_TRUE(file->write("eins"));
+  EXPECT_TRUE(file->close());
   EXPECT_EQ(folder.read("da.txt"), "alt+neu");
   EXPECT_EQ(folder.read("frisch.txt"), "eins");
 }
@@ -175,17 +175,17 @@ TEST_F(FilesTest, ATemporaryFileTakesThePlaceOfAnotherInOneStep) {
     Result<Temporary> made = create_temporary(resolved("sub\\ziel.txt"));
     ASSERT_TRUE(made);
     File& file = made->file;
-    ASSERT_EQ(file.write("neu"), Error::none);
-    ASSERT_EQ(file.close(), Error::none);
+    ASSERT_TRUE(file.write("neu"));
+    ASSERT_TRUE(file.close());
     EXPECT_EQ(folder.read("sub/ziel.txt"), "alt");
     EXPECT_EQ(names_in_sub(), before) << "no one sees it meanwhile";
-    ASSERT_EQ(replace_file(*made, resolved("sub\\ziel.txt")), Error::none);
+    ASSERT_TRUE(replace_file(*made, resolved("sub\\ziel.txt")));
     EXPECT_EQ(folder.read("sub/ziel.txt"), "neu");
   }
   {
     Result<Temporary> dropped = create_temporary(resolved("sub\\ziel.txt"));
     ASSERT_TRUE(dropped);
-    ASSERT_EQ(dropped->file.write("halb"), Error::none);
+    ASSERT_TRUE(dropped->file.write("halb"));
   }
   EXPECT_EQ(names_in_sub(), before) << "nothing left of what did not take the place";
   EXPECT_EQ(folder.read("sub/ziel.txt"), "neu");
@@ -196,8 +196,8 @@ TEST_F(FilesTest, AFullDeviceIsAFullDisk) {
   Result<File> file = open_file(resolved("C:\\dev\\full"), Access::write);
   ASSERT_TRUE(file);
   EXPECT_TRUE(file->is_device());
-  EXPECT_EQ(file->write("abc"), Error::disk_full);
-  EXPECT_EQ(file->truncate(0), Error::none);  // a device has no length to cut
+  EXPECT_EQ(file->write("abc").error(), Error::disk_full);
+  EXPECT_TRUE(file->truncate(0));  // a device has no length to cut
   EXPECT_TRUE(is_device(resolved("c:\\dev\\null")));
   EXPECT_FALSE(is_device(resolved("c:\\dev")));
 }
@@ -268,35 +268,35 @@ TEST_F(FilesTest, DeletesRenamesAndMakesDirectories) {
   std::filesystem::permissions(folder.path() / "nur.txt", std::filesystem::perms::owner_read);
   std::filesystem::create_directory(folder.path() / "ordner");
 
-  EXPECT_EQ(delete_file(resolved("weg.txt")), Error::none);
+  EXPECT_TRUE(delete_file(resolved("weg.txt")));
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "weg.txt"));
-  EXPECT_EQ(delete_file(resolved("weg.txt")), Error::file_not_found);
-  EXPECT_EQ(delete_file(resolved("fehlt\\weg.txt")), Error::path_not_found);
-  EXPECT_EQ(delete_file(resolved("nur.txt")), Error::access_denied);  // read-only, even for root
+  EXPECT_EQ(delete_file(resolved("weg.txt")).error(), Error::file_not_found);
+  EXPECT_EQ(delete_file(resolved("fehlt\\weg.txt")).error(), Error::path_not_found);
+  EXPECT_EQ(delete_file(resolved("nur.txt")).error(), Error::access_denied);  // read-only, even for root
   EXPECT_TRUE(std::filesystem::exists(folder.path() / "nur.txt"));
-  EXPECT_EQ(delete_file(resolved("ordner")), Error::access_denied);
+  EXPECT_EQ(delete_file(resolved("ordner")).error(), Error::access_denied);
 
-  EXPECT_EQ(rename_file(resolved("quelle.txt"), resolved("ziel.txt")), Error::file_exists);
+  EXPECT_EQ(rename_file(resolved("quelle.txt"), resolved("ziel.txt")).error(), Error::file_exists);
   EXPECT_EQ(folder.read("ziel.txt"), "Ziel");
-  EXPECT_EQ(rename_file(resolved("fehlt.txt"), resolved("neu.txt")), Error::file_not_found);
-  EXPECT_EQ(rename_file(resolved("x\\fehlt.txt"), resolved("neu.txt")), Error::path_not_found);
-  EXPECT_EQ(rename_file(resolved("quelle.txt"), resolved("x\\neu.txt")), Error::path_not_found);
-  EXPECT_EQ(rename_file(resolved("quelle.txt"), resolved("ordner\\neu.txt")), Error::none);
+  EXPECT_EQ(rename_file(resolved("fehlt.txt"), resolved("neu.txt")).error(), Error::file_not_found);
+  EXPECT_EQ(rename_file(resolved("x\\fehlt.txt"), resolved("neu.txt")).error(), Error::path_not_found);
+  EXPECT_EQ(rename_file(resolved("quelle.txt"), resolved("x\\neu.txt")).error(), Error::path_not_found);
+  EXPECT_TRUE(rename_file(resolved("quelle.txt"), resolved("ordner\\neu.txt")));
   EXPECT_EQ(folder.read("ordner/neu.txt"), "Quelle");
 
-  EXPECT_EQ(make_directory(resolved("neu")), Error::none);
-  EXPECT_EQ(make_directory(resolved("neu")), Error::file_exists);
-  EXPECT_EQ(make_directory(resolved("x\\neu")), Error::path_not_found);
-  EXPECT_EQ(remove_directory(resolved("ordner")), Error::access_denied);  // not empty
-  EXPECT_EQ(remove_directory(resolved("neu")), Error::none);
-  EXPECT_EQ(remove_directory(resolved("neu")), Error::path_not_found);
+  EXPECT_TRUE(make_directory(resolved("neu")));
+  EXPECT_EQ(make_directory(resolved("neu")).error(), Error::file_exists);
+  EXPECT_EQ(make_directory(resolved("x\\neu")).error(), Error::path_not_found);
+  EXPECT_EQ(remove_directory(resolved("ordner")).error(), Error::access_denied);  // not empty
+  EXPECT_TRUE(remove_directory(resolved("neu")));
+  EXPECT_EQ(remove_directory(resolved("neu")).error(), Error::path_not_found);
 }
 
 TEST_F(FilesTest, RenameAcrossDrivesIsRefused) {
   std::filesystem::create_directory(folder.path() / "d");
   folder.write("a.txt");
   ASSERT_EQ(setenv("VERLINO_DRIVE_D", folder.file("d").c_str(), 1), 0);
-  EXPECT_EQ(rename_file(resolved("a.txt"), resolved("D:\\a.txt")), Error::not_same_device);
+  EXPECT_EQ(rename_file(resolved("a.txt"), resolved("D:\\a.txt")).error(), Error::not_same_device);
   unsetenv("VERLINO_DRIVE_D");
   EXPECT_TRUE(std::filesystem::exists(folder.path() / "a.txt"));
 }

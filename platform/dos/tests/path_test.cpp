@@ -170,7 +170,7 @@ TEST_F(PathTest, ADeepWorkingDirectoryKeepsWorking) {
 TEST_F(PathTest, ChangesTheDirectoryOfDriveC) {
   std::filesystem::create_directories(folder.path() / "Unter");
   folder.write("datei");
-  EXPECT_EQ(change_directory("unter"), Error::none);
+  EXPECT_TRUE(change_directory("unter"));
   EXPECT_EQ(std::filesystem::current_path(), folder.path() / "Unter");
   EXPECT_EQ(
       current_directory('C'), "C:" + [&] {
@@ -179,12 +179,12 @@ TEST_F(PathTest, ChangesTheDirectoryOfDriveC) {
           if (c == '/') c = '\\';
         return s;
       }());
-  EXPECT_EQ(change_directory(".."), Error::none);
+  EXPECT_TRUE(change_directory(".."));
   EXPECT_EQ(std::filesystem::current_path(), folder.path());
 
-  EXPECT_EQ(change_directory("fehlt"), Error::path_not_found);
-  EXPECT_EQ(change_directory("datei"), Error::path_not_found);
-  EXPECT_EQ(change_directory("Q:\\"), Error::invalid_drive);
+  EXPECT_EQ(change_directory("fehlt").error(), Error::path_not_found);
+  EXPECT_EQ(change_directory("datei").error(), Error::path_not_found);
+  EXPECT_EQ(change_directory("Q:\\").error(), Error::invalid_drive);
   EXPECT_EQ(std::filesystem::current_path(), folder.path());
   EXPECT_EQ(current_drive(), 'C');
   EXPECT_EQ(current_directory('C').substr(0, 3), "C:\\");
@@ -199,14 +199,14 @@ TEST_F(PathTest, AMappedDriveKeepsItsOwnCurrentDirectory) {
   EXPECT_EQ(p->host, folder.file("laufwerk/datei"));
   EXPECT_EQ(p->dos, "D:\\DATEI");
 
-  EXPECT_EQ(change_directory("d:sub"), Error::none);
+  EXPECT_TRUE(change_directory("d:sub"));
   EXPECT_EQ(current_directory('D'), "D:\\Sub");
   EXPECT_EQ(std::filesystem::current_path(), folder.path());  // drive C: keeps its directory
   ASSERT_EQ((p = resolve("D:x")).error(), Error::none);
   EXPECT_EQ(p->host, folder.file("laufwerk/Sub/x"));
   ASSERT_EQ((p = resolve("D:..\\..\\y")).error(), Error::none);  // never above the drive's root
   EXPECT_EQ(p->host, folder.file("laufwerk/y"));
-  EXPECT_EQ(change_directory("D:\\fehlt"), Error::path_not_found);
+  EXPECT_EQ(change_directory("D:\\fehlt").error(), Error::path_not_found);
 
   ASSERT_EQ(unsetenv("VERLINO_DRIVE_D"), 0);
   EXPECT_EQ((p = resolve("D:x")).error(), Error::invalid_drive);
