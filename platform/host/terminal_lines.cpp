@@ -8,13 +8,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <iterator>
 #include <thread>
 
 #include "platform/cp437/cp437.h"
 #include "platform/host/cp437_handle.h"
+#include "platform/host/ending_signals.h"
 #include "platform/host/terminal_answers.h"
 #include "platform/host/terminal_charset.h"
 #include "platform/host/write_all.h"
@@ -68,11 +69,23 @@ struct termios saved_modes;
 volatile sig_atomic_t raw_taken = 0;
 volatile sig_atomic_t kitty_pushed = 0;
 
-extern "C" void restore_and_die(int signo) {
+struct sigaction before_hold[kSignalLimit];
+bool taken_for_hold[kSignalLimit] = {};
+std::atomic<bool> signals_taken{false};
+
+// Whoever sent the signal (a user, the kernel's timer or CPU limit), the terminal gets its
+// modes back first; then the signal does what it did before the line was held.
+extern "C" void restore_and_end(int signo, siginfo_t* info, void*) {
+  const int saved_errno = errno;
   if (kitty_pushed) write_all(STDOUT_FILENO, kKittyPop);
   if (raw_taken) tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
-  signal(signo, SIG_DFL);
-  raise(signo);
+  end_as_before(signo, info, before_hold[signo]);
+  errno = saved_errno;
+}
+
+void take_for_hold(int signo) {
+  if (signo > 0 && signo < kSignalLimit)
+    taken_for_hold[signo] = take_ending_signal(signo, restore_and_end, before_hold[signo]);
 }
 
 // Keys one at a time, without echo, while it lives; Ctrl+C a key like any other, or, with
@@ -81,10 +94,13 @@ class KeyMode {
  public:
   explicit KeyMode(bool keep_signals = false) {
     if (tcgetattr(STDIN_FILENO, &saved_modes) != 0) return;
-    struct sigaction action {};
-    action.sa_handler = restore_and_die;
-    sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &action, &old_[i]);
+    // Taken once: a second mode inside the first would keep the first's handler as the one
+    // to go back to, and its signal would come back to it without end.
+    if (!signals_taken) {
+      for (const int signo : kEndingSignals) take_for_hold(signo);
+      for (int signo = SIGRTMIN; signo <= SIGRTMAX; ++signo) take_for_hold(signo);
+      signals_taken = took_signals_ = true;
+    }
     struct termios raw = saved_modes;
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN | (keep_signals ? 0 : ISIG));
     raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
@@ -98,15 +114,19 @@ class KeyMode {
     if (!taken_) return;
     if (raw_taken) tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
     raw_taken = 0;
-    for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &old_[i], nullptr);
+    if (!took_signals_) return;
+    for (int signo = 1; signo < kSignalLimit; ++signo) {
+      if (taken_for_hold[signo]) sigaction(signo, &before_hold[signo], nullptr);
+      taken_for_hold[signo] = false;
+    }
+    signals_taken = false;
   }
   KeyMode(const KeyMode&) = delete;
   KeyMode& operator=(const KeyMode&) = delete;
 
  private:
-  static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
-  struct sigaction old_[std::size(kSignals)];
   bool taken_ = false;
+  bool took_signals_ = false;
 };
 
 // Waits up to `timeout_ms` (-1: no limit) for input; true when there is some.

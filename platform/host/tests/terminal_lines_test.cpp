@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 #include <thread>
 #include <vector>
@@ -116,6 +117,40 @@ TEST(HeldLine, OnAKittyTerminalAFreshPressEndsItAndItsReleaseIsTaken) {
     ASSERT_NE(pushed, std::string::npos) << "the key events asked for";
     EXPECT_NE(out.find("\x1b[<u", pushed), std::string::npos) << "and the mode popped again";
     EXPECT_EQ(t.wait_exit(), 0);
+  }
+}
+
+// Every signal that ends the program ends it during the held line too, and only after the
+// terminal has its modes back: whether a user sent it or the kernel did (an alarm the
+// program inherited across exec, si_code SI_KERNEL).
+TEST(HeldLine, AnEndingSignalEndsItWithTheModesBack) {
+  std::string modes_before;
+  {
+    Terminal fresh({"/bin/sleep", "10"});
+    modes_before = fresh.tty_modes();
+  }
+  struct Case {
+    const char* what;
+    int signo;
+    bool sent;  // false: the inherited alarm comes by itself
+  };
+  const Case cases[] = {
+      {"the kernel's alarm, inherited across exec", SIGALRM, false},
+      {"SIGUSR1 from another process", SIGUSR1, true},
+      {"SIGTERM", SIGTERM, true},
+      {"a real-time signal", SIGRTMIN, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> argv{HOST_TERMINAL_PROBE, "hold"};
+    if (!c.sent) argv = {HOST_TERMINAL_PROBE, "alarm", "1", "hold"};
+    Terminal t(argv);
+    ASSERT_TRUE(t.wait_for_text(2, kPrompt)) << t.dump();
+    ASSERT_NE(t.tty_modes(), modes_before) << "the line is held in the terminal's raw mode";
+    if (c.sent) t.signal(c.signo);
+    EXPECT_EQ(t.wait_exit(), 128 + c.signo) << t.dump();
+    EXPECT_EQ(t.output().find("held="), std::string::npos) << "it did not run on\n" << t.dump();
+    EXPECT_EQ(t.tty_modes(), modes_before);
   }
 }
 

@@ -7,6 +7,8 @@
 // host_terminal_probe progress: shows 1000 progress lines as fast as it can, then "Ende".
 // host_terminal_probe line TEXT: leaves red text and the cursor in the middle of row 1, then
 // writes TEXT as a tool's line, then "Ende".
+// host_terminal_probe alarm SECONDS ARGS...: sets an alarm and becomes host_terminal_probe
+// ARGS, which inherits it across exec, as a program started by one that set a timer does.
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
@@ -48,6 +50,12 @@ int bytes_left() {
 
 int main(int argc, char** argv) {
   const std::string what = argc > 1 ? argv[1] : "";
+  if (what == "alarm" && argc > 3) {
+    alarm(static_cast<unsigned>(std::stoi(argv[2])));
+    argv[2] = argv[0];
+    execv(argv[0], argv + 2);
+    return 3;
+  }
   if (what == "hold") {
     struct termios before {
     }, after{};
