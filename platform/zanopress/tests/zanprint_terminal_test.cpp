@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -103,7 +104,11 @@ TEST(ZanprintOnATerminal, AFailureStaysUntilAKey) {
 // takes the next name and leaves the first PDF as it was.
 TEST(ZanprintOnATerminal, FromTheMenuTheLineNamingThePdfIsSeen) {
   test_support::TempFolder dir;
-  Terminal t({VERLINO_PATH}, no_server(dir));
+  // verlino's job folder in the test's own, not in the machine's temporary folder.
+  test_support::TempFolder runtime;
+  pty_test::Options options = no_server(dir);
+  options.env.push_back("XDG_RUNTIME_DIR=" + runtime.path().string());
+  Terminal t({VERLINO_PATH}, options);
   // The menu waits for a key once its last line is drawn and the cursor stands behind it.
   const auto menu = [&] {
     return t.row_text(23).starts_with("        (F2) - Anleitung zu Zanopress ausdrucken") &&
@@ -131,6 +136,10 @@ TEST(ZanprintOnATerminal, FromTheMenuTheLineNamingThePdfIsSeen) {
   EXPECT_TRUE(first_pdf.starts_with("%PDF-"));
   EXPECT_EQ(dir.read("text3.pdf"), first_pdf);
   EXPECT_TRUE(dir.read("text3-2.pdf").starts_with("%PDF-"));
+  // Esc in the menu ends verlino as a user ends it, and its job folder goes with it.
+  t.send("\x1b");
+  EXPECT_EQ(t.wait_exit(), 0) << t.dump();
+  EXPECT_TRUE(std::filesystem::is_empty(runtime.path()));
 }
 
 }  // namespace
