@@ -8,11 +8,11 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "bench/listing_job.h"
+#include "bench/peak_memory.h"
 #include "tests/pty/pty_terminal.h"
 
 namespace {
@@ -38,14 +38,6 @@ double since(Clock::time_point start) {
 [[noreturn]] void give_up(const char* what, const pty_test::Terminal& t) {
   std::fprintf(stderr, "%s:\n%s\n", what, t.dump().c_str());
   std::exit(2);
-}
-
-// The peak resident memory of a running process (VmHWM), in MB.
-double peak_mb_of(int pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.starts_with("VmHWM:")) return std::atof(line.c_str() + 6) / 1024;
-  return -1;
 }
 
 bool status_has(const pty_test::Terminal& t, const std::string& text) {
@@ -108,7 +100,7 @@ Ends zanview_ends(const std::string& job) {
       give_up("zanview went not home", t);
   }
   std::sort(ms.begin(), ms.end());
-  const double peak = peak_mb_of(t.pid());
+  const double peak = bench::peak_mb_of(t.pid());
   t.send("q");
   t.wait_exit();
   return {ms[ms.size() / 2], peak, pages};
