@@ -47,11 +47,10 @@ void run_command(const Text& command) {
   if (!command.empty()) arguments = {"/C", command.bytes()};
 
   detail::screen_step_aside();
-  const dos::Error started = dos::run_program(program, arguments).error();  // the exit code is not looked at
+  const dos::Result<int> started = dos::run_program(program, arguments);  // the exit code is not looked at
   detail::screen_take_back();
 
-  if (started == dos::Error::insufficient_memory) run_error(kOutOfMemory);
-  if (started != dos::Error::none) run_error(kIllegalCall);
+  if (!started) run_error(started.error() == dos::Error::insufficient_memory ? kOutOfMemory : kIllegalCall);
 }
 
 }  // namespace console

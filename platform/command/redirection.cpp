@@ -38,9 +38,29 @@ void Redirected::attach(int handle, int fd) {
 
 namespace {
 
+// The descriptor of the file that a redirection names, opened for it. A file written is
+// only ever a regular file, never one reached through a link in its last name.
+dos::Result<int> open_file_target(const Redirection& r) {
+  const dos::Result<dos::Path> path = dos::resolve(r.target);
+  if (!path) return host::fail(path.error());
+  if (dos::has_wildcards(r.target)) return host::fail(dos::Error::invalid_name);
+  if (r.kind == Redirection::Kind::read) {
+    const int fd = open(path->host.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return host::fail(dos::from_errno(errno));
+    return fd;
+  }
+  const dos::Result<dos::File> file = r.kind == Redirection::Kind::append
+                                          ? dos::append_file(*path)
+                                          : dos::create_file(*path, dos::Takes::regular_only);
+  if (!file)
+    return host::fail(file.error() == dos::Error::file_not_found ? dos::Error::path_not_found : file.error());
+  const int fd = fcntl(file->descriptor(), F_DUPFD_CLOEXEC, 10);
+  if (fd < 0) return host::fail(dos::from_errno(errno));
+  return fd;
+}
+
 // The descriptor that a redirection puts on its handle, opened for it; -1 after a message.
-// A file written is only ever a regular file, never one reached through a link in its last
-// name: NUL and CON are the devices a redirection may name.
+// NUL and CON are the devices a redirection may name.
 int open_target(const Redirection& r) {
   const Device device = device_named(r.target);
   if (device == Device::con) {
@@ -49,23 +69,9 @@ int open_target(const Redirection& r) {
   }
   const bool reading = r.kind == Redirection::Kind::read;
   if (device == Device::nul) return open("/dev/null", (reading ? O_RDONLY : O_WRONLY) | O_CLOEXEC);
-  const dos::Result<dos::Path> path = dos::resolve(r.target);
-  dos::Error e = path.error();
-  if (e == dos::Error::none && dos::has_wildcards(r.target)) e = dos::Error::invalid_name;
-  int fd = -1;
-  if (e == dos::Error::none && reading) {
-    fd = open(path->host.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) e = dos::from_errno(errno);
-  } else if (e == dos::Error::none) {
-    const dos::Result<dos::File> file = r.kind == Redirection::Kind::append
-                                            ? dos::append_file(*path)
-                                            : dos::create_file(*path, dos::Takes::regular_only);
-    e = file.error();
-    if (file) fd = fcntl(file->descriptor(), F_DUPFD_CLOEXEC, 10);
-    if (e == dos::Error::file_not_found) e = dos::Error::path_not_found;
-  }
-  if (fd < 0) complain(error_message(e == dos::Error::none ? dos::from_errno(errno) : e));
-  return fd;
+  const dos::Result<int> fd = open_file_target(r);
+  if (!fd) complain(error_message(fd.error()));
+  return fd.value_or(-1);
 }
 
 }  // namespace

@@ -141,6 +141,10 @@ TEST_F(CommandsTest, RedirectionsAndTheirDevices) {
           {"echo x>leer.txt", 1, "", fixture, refused},
           {"echo x>rohr", 1, "", fixture, refused},
           {"echo x>c:\\dev\\null", 1, "", fixture, refused},
+          {"echo x>fehlt\\x.txt", 1, "", fixture, "Pfad nicht gefunden\r\n"},
+          {"echo x>>fehlt\\x.txt", 1, "", fixture, "Pfad nicht gefunden\r\n"},
+          {"echo x>*.txt", 1, "", fixture, "Ung\x81ltiger Dateiname\r\n"},
+          {"cat < fehlt.txt", 1, "", fixture, "Datei nicht gefunden\r\n"},
       },
       make);
   EXPECT_EQ(read_file(outside / "ziel.txt"), "draussen");
