@@ -102,7 +102,8 @@ class LineDecoder {
       }
       if (c != '~') {  // a run of plain characters
         mark();
-        const std::size_t end = std::min(s.find_first_of("~\t", i), s.size());
+        std::size_t end = i + 1;
+        while (end < s.size() && s[end] != '~' && s[end] != '\t') ++end;
         put(sink, s.substr(i, end - i));
         i = end;
         continue;
