@@ -47,14 +47,14 @@ Error open_error(int host_errno, const Path& path, bool followed, Takes takes) {
   return error_for(host_errno, path);
 }
 
-// What an opened file may not be: a directory; where only regular files are taken, anything
-// else; for writing, a read-only file (`checked_read_only`).
-Error refusal(const struct stat& st, Takes takes, bool checked_read_only) {
-  if (S_ISDIR(st.st_mode)) return Error::access_denied;
-  if (takes == Takes::regular_only && !S_ISREG(st.st_mode)) return Error::access_denied;
+// Whether an opened file may be used: not a directory; where only regular files are taken,
+// nothing else; for writing, no read-only file (`checked_read_only`).
+Result<> may_use(const struct stat& st, Takes takes, bool checked_read_only) {
+  if (S_ISDIR(st.st_mode)) return host::fail(Error::access_denied);
+  if (takes == Takes::regular_only && !S_ISREG(st.st_mode)) return host::fail(Error::access_denied);
   if (checked_read_only && S_ISREG(st.st_mode) && detail::read_only_mode(st.st_mode))
-    return Error::access_denied;
-  return Error::none;
+    return host::fail(Error::access_denied);
+  return {};
 }
 
 std::string last_name(const std::string& path, char separator) {
@@ -155,7 +155,8 @@ Result<File> open_file(const Path& path, Access access, Takes takes) {
   File file{fd, false};
   struct stat st;
   if (fstat(fd, &st) != 0) return host::fail(from_errno(errno));
-  if (const Error e = refusal(st, takes, access != Access::read); e != Error::none) return host::fail(e);
+  if (const Result<> usable = may_use(st, takes, access != Access::read); !usable)
+    return host::fail(usable.error());
   file.device_ = device_mode(st.st_mode);
   return file;
 }
@@ -169,7 +170,7 @@ Result<File> create_file(const Path& path, Takes takes) {
   if (fd < 0) return host::fail(open_error(errno, path, false, takes));
   File file{fd, false};
   if (fstat(fd, &st) != 0) return host::fail(from_errno(errno));
-  if (const Error e = refusal(st, takes, existed); e != Error::none) return host::fail(e);
+  if (const Result<> usable = may_use(st, takes, existed); !usable) return host::fail(usable.error());
   if (S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) return host::fail(from_errno(errno));
   file.device_ = device_mode(st.st_mode);
   return file;
@@ -182,7 +183,8 @@ Result<File> append_file(const Path& path) {
   if (fd < 0) return host::fail(open_error(errno, path, false, Takes::regular_only));
   File file{fd, false};
   if (fstat(fd, &st) != 0) return host::fail(from_errno(errno));
-  if (const Error e = refusal(st, Takes::regular_only, existed); e != Error::none) return host::fail(e);
+  if (const Result<> usable = may_use(st, Takes::regular_only, existed); !usable)
+    return host::fail(usable.error());
   return file;
 }
 
