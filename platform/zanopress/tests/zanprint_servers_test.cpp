@@ -286,12 +286,13 @@ TEST(ZanprintWait, AWaitOnTheServerOfMoreThanHalfASecondIsShownUntilItEnds) {
   dir.write("text3.tmp", kJob);
   const std::string socket = dir.file("fake.sock");
   test_support::FakePrintServer server(socket, test_support::FakePrintServer::Manner::trickle);
+  // Timed from before zanprint starts, so that a slow start of the harness cannot shorten it.
+  const auto start = Clock::now();
   pty_test::Terminal t({ZANPRINT_PATH, "text3.tmp"},
                        {.cwd = dir.path().string(),
                         .env = {"CUPS_SERVER=" + socket, "HOME=" + dir.path().string(),
                                 "CUPS_SERVERROOT=" + dir.path().string(), "ZANOPRESS_TIMEOUT=2"},
                         .unset_env = {"LPDEST", "PRINTER"}});
-  const auto start = Clock::now();
   ASSERT_TRUE(t.wait_for_text(1, "Warte auf Druckserver ...")) << t.dump();
   EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(400)) << "shown before half a second";
   ASSERT_TRUE(t.wait_for_text("antwortet nicht;")) << t.dump();
