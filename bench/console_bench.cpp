@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/idle_figure.h"
 #include "tests/pty/pty_terminal.h"
 #include "tests/support/temp_folder.h"
 
@@ -44,13 +45,7 @@ int measure_idle() {
     std::fprintf(stderr, "the probe gave no figure\n");
     return 1;
   }
-  const double share = 100.0 * static_cast<double>(us) / (kSeconds * 1e6);
-  const double per_second = static_cast<double>(wakeups) / kSeconds;
-  std::printf(
-      "key_poll in a tight loop for %d s without a key: %ld us of processor time, %.4f %% of a core"
-      " (goal <= 0.02 %%: %s); %ld wakeups, %.2f a second (goal <= 1, aim 0: %s)\n",
-      kSeconds, us, share, share <= 0.02 ? "met" : "NOT met", wakeups, per_second,
-      per_second <= 1.0 ? "met" : "NOT met");
+  bench::print_idle_figure("key_poll in a tight loop without a key", kSeconds, us, wakeups);
   return 0;
 }
 

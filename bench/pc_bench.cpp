@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/idle_figure.h"
 #include "platform/cp437/cp437.h"
 #include "platform/pc/frame_renderer.h"
 #include "platform/pc/keyboard.h"
@@ -140,14 +141,7 @@ int measure_idle(const char* self) {
     std::fprintf(stderr, "the idle child's figure is unreadable: %s\n", t.row_text(1).c_str());
     return 1;
   }
-  const double seconds = std::chrono::duration<double>(kIdleTime).count();
-  const double share = 100.0 * static_cast<double>(us) / (seconds * 1e6);
-  const double per_second = static_cast<double>(wakeups) / seconds;
-  std::printf(
-      "idle key polling for %.0f s: %ld us of processor time, %.4f %% of a core (goal <= 0.02 %%: %s); %ld "
-      "wakeups, %.2f a second (goal <= 1, aim 0: %s)\n",
-      seconds, us, share, share <= 0.02 ? "met" : "NOT met", wakeups, per_second,
-      per_second <= 1.0 ? "met" : "NOT met");
+  bench::print_idle_figure("idle key polling", std::chrono::duration<double>(kIdleTime).count(), us, wakeups);
   return 0;
 }
 

@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   # build
-  cmake ninja-build g++ pkg-config clang-format libgtest-dev libgmock-dev libbenchmark-dev
+  cmake ninja-build g++ pkg-config clang-format libgtest-dev libgmock-dev
   # verlino's terminal tests
   libvterm-dev
   # the fuzz targets: clang with libFuzzer and the sanitizers' run time
