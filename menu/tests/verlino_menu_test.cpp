@@ -497,11 +497,11 @@ std::vector<int> children_of(int pid) {
   return children;
 }
 
-// SIGTERM or SIGHUP while the preview runs: it goes on to the previewer, which puts the
-// terminal back and ends; then verlino ends by the same signal, the terminal's modes as
-// they were before it started.
+// A signal that ends verlino (SIGTERM, SIGHUP, an alarm, any other) while the preview runs:
+// it goes on to the previewer, which puts the terminal back and ends; then verlino ends by
+// the same signal, the terminal's modes as they were before it started.
 TEST(VerlinoMenu, AnEndingSignalDuringThePreviewEndsThePreviewFirst) {
-  for (const int signo : {SIGTERM, SIGHUP}) {
+  for (const int signo : {SIGTERM, SIGHUP, SIGALRM, SIGUSR1, SIGRTMIN}) {
     SCOPED_TRACE(signo);
     VerlinoSession session(
         {"/bin/sh", "-c", "stty -g > before; \"$VERLINO\"; echo $? > status; stty -g > after"});

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/host/ending_signals.h"
+
 extern char** environ;
 
 namespace dos {
@@ -38,10 +40,18 @@ class IgnoreInterrupts {
   struct sigaction old_quit_ = {};
 };
 
-// While a child runs, SIGTERM and SIGHUP are not this program's to act on at once: they
-// are passed on to the child, which ends by them and puts back whatever it changed (the
-// terminal's modes); only then this program ends by the same signal, through whatever it
-// would have done (its own restoring first). The signals are blocked and taken
+// Signals that the program's own code raises, at an instruction or by abort(): never held
+// back, and not the child's business.
+bool raised_by_own_code(int signo) {
+  return signo == SIGILL || signo == SIGTRAP || signo == SIGABRT || signo == SIGBUS || signo == SIGSEGV ||
+         signo == SIGSYS;
+}
+
+// While a child runs, a signal that would end this program (SIGTERM, SIGHUP, a timer that
+// the kernel sends, ...) is not this program's to act on at once: it is passed on to the
+// child, which ends by it and puts back whatever it changed (the terminal's modes); only
+// then this program ends by the same signal, through whatever it would have done (its own
+// restoring first). The signals are blocked and taken
 // synchronously, together with SIGCHLD, so that none is lost between the checks.
 class ForwardedEnd {
  public:
@@ -51,12 +61,9 @@ class ForwardedEnd {
   ForwardedEnd() {
     sigemptyset(&taken_);
     sigaddset(&taken_, SIGCHLD);
-    for (int signo : {SIGTERM, SIGHUP}) {
-      struct sigaction current {};
-      // One that the program was started ignoring (nohup) stays its own business.
-      if (sigaction(signo, nullptr, &current) == 0 && current.sa_handler != SIG_IGN)
-        sigaddset(&taken_, signo);
-    }
+    for (int signo : host::kEndingSignals)
+      if (!raised_by_own_code(signo)) take(signo);
+    for (int signo = SIGRTMIN; signo <= SIGRTMAX; ++signo) take(signo);
     pthread_sigmask(SIG_BLOCK, &taken_, &old_mask_);
   }
   ~ForwardedEnd() {
@@ -74,7 +81,7 @@ class ForwardedEnd {
       if (r < 0 && errno != EINTR) return false;
       timespec left{kGraceMilliseconds / 1000, (kGraceMilliseconds % 1000) * 1'000'000};
       const int signo = sigtimedwait(&taken_, nullptr, signal_ != 0 ? &left : nullptr);
-      if (signo == SIGTERM || signo == SIGHUP) {
+      if (signo > 0 && signo != SIGCHLD) {
         if (signal_ == 0) signal_ = signo;
         kill(child, signo);
       } else if (signo < 0 && errno == EAGAIN) {
@@ -84,6 +91,13 @@ class ForwardedEnd {
   }
 
  private:
+  void take(int signo) {
+    struct sigaction current {};
+    // One that is ignored (the interrupt keys while a child runs, nohup's hang-up) stays
+    // the program's own business.
+    if (sigaction(signo, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) sigaddset(&taken_, signo);
+  }
+
   sigset_t taken_;
   sigset_t old_mask_;
   int signal_ = 0;
