@@ -584,8 +584,15 @@ std::size_t KeyDecoder::decode_linux_function(const unsigned char* p, std::size_
 }
 
 void KeyDecoder::csi_reply(const Csi& csi) {
+  escape_before_reply();
   if (csi.final == 'u') kitty_reply_ = true;
   if (csi.final == 'c') attributes_reply_ = true;
+}
+
+// A terminal's reply is never a key with Alt: an ESC just before it (ESC ESC [ ...) is the
+// Esc key, typed before the reply came, as when it was typed while a child ran.
+void KeyDecoder::escape_before_reply() {
+  if (extra_modifiers_ & kAlt) push(*control_key(code::kEsc, 0));
 }
 
 // ESC [ row ; column R answers a cursor position query while one is awaited; otherwise
@@ -594,6 +601,7 @@ void KeyDecoder::csi_cursor_report(const Csi& csi) {
   const Parameters& params = csi.params;
   if (params.fields.size() == 2 && now_ < report_until_ && params.get(0, 0, -1) > 0 &&
       params.get(1, 0, -1) > 0) {
+    escape_before_reply();
     report_ = Position{static_cast<int>(std::min(csi.first(), 10'000L)),
                        static_cast<int>(std::min(params.get(1, 0, 1), 10'000L))};
     report_until_ = {};

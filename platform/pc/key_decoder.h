@@ -74,6 +74,7 @@ class KeyDecoder {
                                bool force);  // UTF-8, or one byte of the set
   std::size_t decode_csi(const unsigned char* p, std::size_t n, bool force);
   std::size_t decode_linux_function(const unsigned char* p, std::size_t n, bool force);
+  void escape_before_reply();
   void csi_reply(const Csi& csi);
   void csi_cursor_report(const Csi& csi);
   void csi_numbered(const Csi& csi);

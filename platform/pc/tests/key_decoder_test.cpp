@@ -292,6 +292,18 @@ TEST(KeyDecoder, TellsDroppedCharactersModifierPressesAndReplies) {
   std::vector<Key> keys;
   while (auto k = d.next()) keys.push_back(*k);
   EXPECT_EQ(keys, (std::vector<Key>{{0x84, 0}, {0, 86}, {0, 86}}));
+
+  // An Esc typed just before a reply (while a child ran, so both wait in one read) stays
+  // the Esc key, and the reply is still one.
+  d.expect_cursor_report(t + 1s);
+  d.feed("\x1b\x1b[23;68R", t);
+  EXPECT_EQ(d.take_cursor_report(), (Position{23, 68}));
+  d.feed("\x1b\x1b[?62;22c\x1b\x1b[?1u", t);
+  EXPECT_TRUE(d.take_device_attributes_reply());
+  EXPECT_TRUE(d.take_kitty_flags_reply());
+  keys.clear();
+  while (auto k = d.next()) keys.push_back(*k);
+  EXPECT_EQ(keys, (std::vector<Key>{{27, 1}, {27, 1}, {27, 1}}));
 }
 
 TEST(KeyDecoder, ClearDropsKeysAndUnfinishedSequences) {
