@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -252,6 +253,38 @@ TEST(Zanview, ErrorsAreOneGermanLineAndAnExitCode) {
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.out, "");
   }
+}
+
+// A job of one line of 70 MB: paged through to its end in little memory, the line read in
+// pieces as it is shown, never held whole.
+TEST(Zanview, AHugeLineTakesLittleMemory) {
+  test_support::TempFolder dir;
+  {
+    std::ofstream job(dir.file("riesig.txt"), std::ios::binary);
+    std::string words;
+    for (int i = 0; i < 1 << 16; ++i) words += "wort ";
+    for (int i = 0; i < 220; ++i) job << words;  // 72 089 600 characters
+    job << "\r\nSchlusszeile\r\n";
+  }
+  pty_test::Options options;
+  options.cwd = dir.path();
+  Terminal t({ZANVIEW_PATH, "riesig.txt"}, options);
+  ASSERT_TRUE(t.wait_for_text(25, "Seite 1 von", 30s)) << t.dump();
+  t.send("\x1b[F");  // End: the job's last line
+  ASSERT_TRUE(t.wait_for_text("Schlusszeile", 60s)) << t.dump();
+  // The high-water mark of the viewer's memory, as the kernel counts it, while it runs.
+  std::ifstream status("/proc/" + std::to_string(t.pid()) + "/status");
+  long peak_kilobytes = -1;
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("VmHWM:")) peak_kilobytes = std::stol(line.substr(6));
+  ASSERT_GT(peak_kilobytes, 0);
+  // The sanitizers keep freed memory in quarantine and shadow what is used: the bound is
+  // that of the program as it ships.
+  if (!ZANVIEW_SANITIZED) {
+    EXPECT_LE(peak_kilobytes, 64 * 1024);
+  }
+  t.send("\x1b");
+  EXPECT_EQ(t.wait_exit(), 0);
 }
 
 }  // namespace
