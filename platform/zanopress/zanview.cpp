@@ -78,8 +78,7 @@ int main(int argc, char** argv) {
     }
     pc::wait_for_input(std::chrono::minutes(1));
   }
-  // Leave a clean screen  // Leave a clean screen with the cursor at the top, as a DOS program that ends with
-  // CLS.
+  // Leave a clean screen with the cursor at the top, as a DOS program that ends with CLS.
   pc::fill_rows(1, pc::rows(), 0x07);
   pc::set_cursor({1, 1});
   pc::set_cursor_shape(pc::CursorShape::normal);
