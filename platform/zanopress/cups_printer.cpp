@@ -135,6 +135,12 @@ std::string named_printer() {
   return lpoptions_default(std::string(root && *root ? root : "/etc/cups") + "/lpoptions");
 }
 
+// The line for what went wrong on the wire to `server`. The fault is asked of the exchange
+// once and handed here: asking again may probe the server again, and may see otherwise.
+Result<> wire_failure(cups::Fault fault, const std::string& server) {
+  return host::fail(shown_name(cups::fault_text(fault, server)));
+}
+
 // "a, b, c, d und 3 weitere": the first few of `names`.
 std::string few_of(const std::vector<std::string>& names) {
   std::string listed;
@@ -153,16 +159,15 @@ DefaultPrinter::~DefaultPrinter() = default;
 Result<> DefaultPrinter::find() {
   cups::Exchange exchange(state_->connection);
   const std::string server = state_->connection.server();
-  const auto failed = [&](const std::string& why) { return host::fail(shown_name(why)); };
   http_t* http = exchange.http();
-  if (!http) return failed(cups::fault_text(exchange.fault(), server));
+  if (!http) return wire_failure(exchange.fault(), server);
 
   state_->dest = cupsGetNamedDest(http, nullptr, nullptr);
   if (!state_->dest) {
     const cups::Fault fault = exchange.fault();
-    if (fault != cups::Fault::none) return failed(cups::fault_text(fault, server));
+    if (fault != cups::Fault::none) return wire_failure(fault, server);
     if (const std::string named = named_printer(); !named.empty()) return not_there(exchange, named);
-    return failed("Kein Standarddrucker eingerichtet");
+    return host::fail(shown_name("Kein Standarddrucker eingerichtet"));
   }
   name_ = state_->dest->name;
 
@@ -178,15 +183,16 @@ Result<> DefaultPrinter::find() {
 }
 
 Result<> DefaultPrinter::ask_paper(cups::Exchange& exchange) {
+  const std::string server = state_->connection.server();
   http_t* http = exchange.http();
-  const auto failed = [&] {
-    return host::fail(shown_name(cups::fault_text(exchange.fault(), state_->connection.server())));
-  };
-  if (!http) return failed();
+  if (!http) return wire_failure(exchange.fault(), server);
   ipp_t* request = new_request(IPP_OP_GET_PRINTER_ATTRIBUTES, printer_uri(*state_->dest).c_str());
   want(request, {"media-default"});
   ipp_t* answer = cupsDoRequest(http, request, "/");
-  if (!answer && exchange.fault() != cups::Fault::none) return failed();
+  if (!answer) {
+    if (const cups::Fault fault = exchange.fault(); fault != cups::Fault::none)
+      return wire_failure(fault, server);
+  }
   for (const std::string& media : keywords(answer, "media-default")) {
     if (const auto paper = paper_among(media)) paper_ = *paper;
   }
@@ -198,13 +204,15 @@ Result<> DefaultPrinter::not_there(cups::Exchange& exchange, const std::string& 
   name_ = named;
   const std::string server = state_->connection.server();
   http_t* http = exchange.http();
-  if (!http) return host::fail(shown_name(cups::fault_text(exchange.fault(), server)));
+  if (!http) return wire_failure(exchange.fault(), server);
   ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
   want(request, {"printer-name"});
   ipp_t* answer = cupsDoRequest(http, request, "/");
-  if (!answer && exchange.fault() != cups::Fault::none)
-    return host::fail(shown_name(cups::fault_text(exchange.fault(), server)));
+  if (!answer) {
+    if (const cups::Fault fault = exchange.fault(); fault != cups::Fault::none)
+      return wire_failure(fault, server);
+  }
   std::vector<std::string> there;
   for (ipp_attribute_t* attribute = ippFindAttribute(answer, "printer-name", IPP_TAG_NAME); attribute;
        attribute = ippFindNextAttribute(answer, "printer-name", IPP_TAG_NAME))
