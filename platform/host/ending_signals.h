@@ -50,4 +50,28 @@ inline bool take_ending_signal(int signo, void (*handler)(int, siginfo_t*, void*
   return sigaction(signo, &action, &before) == 0;
 }
 
+// One handler taken for every ending signal (kEndingSignals and the real-time ones), with
+// what was there before by signal number, for the handler to end as before.
+struct EndingSignalHandlers {
+  struct sigaction before[kSignalLimit];
+  bool taken[kSignalLimit] = {};
+
+  void take(void (*handler)(int, siginfo_t*, void*)) {
+    for (const int signo : kEndingSignals) take_one(signo, handler);
+    for (int signo = SIGRTMIN; signo <= SIGRTMAX; ++signo) take_one(signo, handler);
+  }
+  // Puts back what was there before each signal that take() took.
+  void give_back() {
+    for (int signo = 1; signo < kSignalLimit; ++signo) {
+      if (taken[signo]) sigaction(signo, &before[signo], nullptr);
+      taken[signo] = false;
+    }
+  }
+
+ private:
+  void take_one(int signo, void (*handler)(int, siginfo_t*, void*)) {
+    if (signo > 0 && signo < kSignalLimit) taken[signo] = take_ending_signal(signo, handler, before[signo]);
+  }
+};
+
 }  // namespace host

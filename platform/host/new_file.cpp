@@ -22,21 +22,15 @@ namespace {
 // rather than left unguarded.
 char pending_name[PATH_MAX];
 std::atomic<bool> pending{false};
-struct sigaction saved_actions[kSignalLimit];
-bool guarded[kSignalLimit] = {};
+EndingSignalHandlers guards;
 
 // Async-signal-safe: the hidden file goes, then the signal does what was there before (the
 // default, or the handler of whoever came first), which ends the program.
 extern "C" void remove_and_end(int signo, siginfo_t* info, void*) {
   const int saved_errno = errno;
   if (pending.exchange(false)) unlink(pending_name);
-  end_as_before(signo, info, saved_actions[signo]);
+  end_as_before(signo, info, guards.before[signo]);
   errno = saved_errno;
-}
-
-void guard_signal(int signo) {
-  if (signo <= 0 || signo >= kSignalLimit) return;
-  guarded[signo] = take_ending_signal(signo, remove_and_end, saved_actions[signo]);
 }
 
 // Takes `path` as the pending name, with the handlers in place before the file exists, so
@@ -45,17 +39,13 @@ bool guard(const std::string& path) {
   if (path.size() >= sizeof pending_name || pending.load()) return false;
   std::memcpy(pending_name, path.c_str(), path.size() + 1);
   pending = true;
-  for (int signo : kEndingSignals) guard_signal(signo);
-  for (int signo = SIGRTMIN; signo <= SIGRTMAX; ++signo) guard_signal(signo);
+  guards.take(remove_and_end);
   return true;
 }
 
 void release(bool remove) {
   if (pending.exchange(false) && remove) unlink(pending_name);
-  for (int signo = 1; signo < kSignalLimit; ++signo) {
-    if (guarded[signo]) sigaction(signo, &saved_actions[signo], nullptr);
-    guarded[signo] = false;
-  }
+  guards.give_back();
 }
 
 // Renames without replacing anything: false with EEXIST when the name is taken.

@@ -69,8 +69,7 @@ struct termios saved_modes;
 volatile sig_atomic_t raw_taken = 0;
 volatile sig_atomic_t kitty_pushed = 0;
 
-struct sigaction before_hold[kSignalLimit];
-bool taken_for_hold[kSignalLimit] = {};
+EndingSignalHandlers hold_handlers;
 std::atomic<bool> signals_taken{false};
 
 // Whoever sent the signal (a user, the kernel's timer or CPU limit), the terminal gets its
@@ -79,13 +78,8 @@ extern "C" void restore_and_end(int signo, siginfo_t* info, void*) {
   const int saved_errno = errno;
   if (kitty_pushed) write_all(STDOUT_FILENO, kKittyPop);
   if (raw_taken) tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
-  end_as_before(signo, info, before_hold[signo]);
+  end_as_before(signo, info, hold_handlers.before[signo]);
   errno = saved_errno;
-}
-
-void take_for_hold(int signo) {
-  if (signo > 0 && signo < kSignalLimit)
-    taken_for_hold[signo] = take_ending_signal(signo, restore_and_end, before_hold[signo]);
 }
 
 // Keys one at a time, without echo, while it lives; Ctrl+C a key like any other, or, with
@@ -97,8 +91,7 @@ class KeyMode {
     // Taken once: a second mode inside the first would keep the first's handler as the one
     // to go back to, and its signal would come back to it without end.
     if (!signals_taken) {
-      for (const int signo : kEndingSignals) take_for_hold(signo);
-      for (int signo = SIGRTMIN; signo <= SIGRTMAX; ++signo) take_for_hold(signo);
+      hold_handlers.take(restore_and_end);
       signals_taken = took_signals_ = true;
     }
     struct termios raw = saved_modes;
@@ -115,10 +108,7 @@ class KeyMode {
     if (raw_taken) tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
     raw_taken = 0;
     if (!took_signals_) return;
-    for (int signo = 1; signo < kSignalLimit; ++signo) {
-      if (taken_for_hold[signo]) sigaction(signo, &before_hold[signo], nullptr);
-      taken_for_hold[signo] = false;
-    }
+    hold_handlers.give_back();
     signals_taken = false;
   }
   KeyMode(const KeyMode&) = delete;
