@@ -11,12 +11,13 @@
 #include <cstring>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 
 namespace test_support {
 namespace {
 
-void send_text(int fd, const char* text) {
-  (void)!::send(fd, text, std::strlen(text), MSG_NOSIGNAL);
+void send_text(int fd, std::string_view text) {
+  (void)!::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
 }
 
 // Reads what the client sends until it pauses for a moment: the request's headers and as much
@@ -241,7 +242,7 @@ void FakePrintServer::answer_as_printer(int fd) {
     ippDelete(answer);
     const std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: " +
                               std::to_string(answer_bytes.data.size()) + "\r\n\r\n" + answer_bytes.data;
-    (void)!::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+    send_text(fd, reply);
   }
 }
 
