@@ -226,16 +226,14 @@ class PrintSetupWindow::Detail : public Fl_Group {
     end();
   }
   void show_value(const std::string& value) {
-    whole_ = value;
     fl_font(value_->labelfont(), value_->labelsize());
     // The box draws its label inside a margin of a few pixels on either side.
-    value_->copy_label(fitted(whole_, value_->w() - 6).c_str());
-    value_->copy_tooltip(whole_.c_str());
+    value_->copy_label(fitted(value, value_->w() - 6).c_str());
+    value_->copy_tooltip(value.c_str());
   }
 
  private:
   Fl_Box* value_;
-  std::string whole_;
 };
 
 PrintSetupWindow::PrintSetupWindow(std::vector<InstalledPrinter> printers, std::size_t start,
