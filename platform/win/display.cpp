@@ -81,10 +81,6 @@ double scale = 1;
 
 }  // namespace
 
-double DisplayScale() {
-  return scale;
-}
-
 int Scaled(int length) {
   return static_cast<int>(std::lround(length * scale));
 }

@@ -12,12 +12,11 @@ namespace win {
 // Also sets the toolkit's font and scroll bar sizes for the display's scale.
 std::string OpenDisplay(const char* program_name);
 
-// How much larger than at 96 dpi the program's windows and their fonts are drawn on the open
-// display: the desktop's font resolution (the Xft.dpi resource) / 96, else the screen's own
-// resolution / 96. It goes in steps of a quarter, as the desktops' scales do, so that a
-// screen of 100 dpi still draws at 1 and 192 dpi at exactly 2; it is never below 1.
-double DisplayScale();
-// A length of the program's windows at 96 dpi, in pixels of the open display.
+// A length of the program's windows at 96 dpi, in pixels of the open display. The windows and
+// their fonts are drawn larger by the display's scale: the desktop's font resolution (the
+// Xft.dpi resource) / 96, else the screen's own resolution / 96. It goes in steps of a quarter,
+// as the desktops' scales do, so that a screen of 100 dpi still draws at 1 and 192 dpi at
+// exactly 2; it is never below 1.
 int Scaled(int length);
 
 // Closes the display, once the program's windows are gone.
