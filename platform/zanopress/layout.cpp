@@ -74,6 +74,9 @@ struct TextFacts {
   std::size_t first = 0;
   std::size_t large_from = std::string::npos;
   std::string heading;
+
+  // The leading blanks that the rows leave out: those of a centred line.
+  std::size_t lead(bool centred) const { return centred ? std::min(first, length) : 0; }
 };
 
 // Reads a text line's bytes, directive by directive, into the characters that it prints,
@@ -253,7 +256,7 @@ class Layouter::Rows {
  public:
   Rows(Layouter& layouter, const TextFacts& facts, int margin, bool centred)
       : layouter_(layouter), margin_(margin), centred_(centred), room_(kColumns - margin) {
-    const std::size_t lead = centred ? std::min(facts.first, facts.length) : 0;
+    const std::size_t lead = facts.lead(centred);
     length_ = facts.length - lead;
     large_from_ = facts.large_from == std::string::npos
                       ? length_
@@ -371,7 +374,7 @@ void Layouter::text_line(std::string_view s) {
   facts.large_from = collected.large_from;
   if (facts.large_from < facts.length) facts.heading = heading_text(text);
   Rows rows(*this, facts, decoder.margin(), decoder.centred());
-  const std::size_t lead = decoder.centred() ? facts.first : 0;
+  const std::size_t lead = facts.lead(decoder.centred());
   rows.take(std::string_view(text).substr(lead, facts.length - lead));
   rows.finish();
 }
@@ -430,7 +433,7 @@ void Layouter::long_line(JobReader& reader, std::string_view piece, std::uint64_
       void put(std::string_view chars) {
         if (!rows) {
           rows.emplace(layouter, facts, decoder.margin(), decoder.centred());
-          lead = decoder.centred() ? std::min(facts.first, facts.length) : 0;
+          lead = facts.lead(decoder.centred());
         }
         for (char c : chars) {
           const std::size_t at = count++;
