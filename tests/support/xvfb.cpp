@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace test_support {
 namespace {
@@ -60,6 +61,11 @@ Xvfb::Xvfb(int width, int height, int dpi) {
   }
   const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
   const std::string resolution = std::to_string(dpi);
+  std::vector<const char*> argv = {"Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str()};
+  if (dpi > 0) argv.insert(argv.end(), {"-dpi", resolution.c_str()});
+  // -noreset: the server must not reset when its last client goes, as between two runs of
+  // a program, or the next client can find it away for a moment.
+  argv.insert(argv.end(), {"-nolisten", "tcp", "-noreset", nullptr});
   pid_ = fork();
   if (pid_ == 0) {
     // The server ends with the test, also when the test is killed.
@@ -68,15 +74,7 @@ Xvfb::Xvfb(int width, int height, int dpi) {
     const int null = open("/dev/null", O_RDWR);
     dup2(null, 1);
     dup2(null, 2);
-    // -noreset: the server must not reset when its last client goes, as between two runs of
-    // a program, or the next client can find it away for a moment.
-    if (dpi > 0) {
-      execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-dpi", resolution.c_str(),
-             "-nolisten", "tcp", "-noreset", nullptr);
-    } else {
-      execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-             "-noreset", nullptr);
-    }
+    execvp("Xvfb", const_cast<char* const*>(argv.data()));
     _exit(127);
   }
   close(fds[1]);
