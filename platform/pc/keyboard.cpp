@@ -79,6 +79,22 @@ bool wait_readable(std::chrono::milliseconds limit, bool repaint) {
   return fds[0].revents != 0;
 }
 
+// One read of what waits on standard input, up to `limit` for it to come, into decoder().
+// `enter_became_line_feed`: the modes it was typed in turned Enter's CR into LF, which is
+// undone. False when nothing was read.
+bool read_once(std::chrono::milliseconds limit, bool enter_became_line_feed) {
+  if (terminal_gone || !wait_readable(limit, false)) return false;
+  char buf[4096];
+  const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+  if (n > 0) {
+    if (enter_became_line_feed) std::replace(buf, buf + n, '\n', '\r');
+    io::decoder().feed(std::string_view(buf, static_cast<std::size_t>(n)), Clock::now());
+    return true;
+  }
+  if (n == 0 || (errno != EINTR && errno != EAGAIN)) terminal_gone = true;
+  return false;
+}
+
 }  // namespace
 
 namespace io {
@@ -91,30 +107,11 @@ KeyDecoder& decoder() {
 }
 
 bool read_into_decoder(std::chrono::milliseconds limit) {
-  if (terminal_gone || !wait_readable(limit, false)) return false;
-  char buf[4096];
-  const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
-  if (n > 0) {
-    decoder().feed(std::string_view(buf, static_cast<std::size_t>(n)), Clock::now());
-    return true;
-  }
-  if (n == 0 || (errno != EINTR && errno != EAGAIN)) terminal_gone = true;
-  return false;
+  return read_once(limit, false);
 }
 
 void read_typed_meanwhile(bool enter_became_line_feed) {
-  if (terminal_gone) return;
-  char buf[4096];
-  for (;;) {
-    pollfd in{STDIN_FILENO, POLLIN, 0};
-    if (::poll(&in, 1, 0) <= 0) return;
-    const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
-    if (n <= 0) {
-      if (n == 0 || (errno != EINTR && errno != EAGAIN)) terminal_gone = true;
-      return;
-    }
-    if (enter_became_line_feed) std::replace(buf, buf + n, '\n', '\r');
-    decoder().feed(std::string_view(buf, static_cast<std::size_t>(n)), Clock::now());
+  while (read_once(0ms, enter_became_line_feed)) {
   }
 }
 
