@@ -15,7 +15,6 @@ namespace host {
 namespace {
 
 constexpr char kLineDrawingOn[] = "\x1b(0";
-constexpr char kLineDrawingOff[] = "\x1b(B";
 
 // The glyphs that DEC special graphics draws, by their code points: every line and corner
 // of CP437 as the single-line shape with the same arms (the set has no double lines), the
@@ -133,7 +132,7 @@ void TerminalCharset::append_glyph(std::string& out, std::uint8_t b, bool& line_
 }
 
 void TerminalCharset::end_line_drawing(std::string& out, bool& line_drawing) {
-  if (line_drawing) out += kLineDrawingOff;
+  if (line_drawing) out += kNormalSet;
   line_drawing = false;
 }
 

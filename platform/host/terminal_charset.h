@@ -18,6 +18,9 @@
 
 namespace host {
 
+// Switches the terminal's normal character set back in, in place of its line-drawing set.
+inline constexpr char kNormalSet[] = "\x1b(B";
+
 class TerminalCharset {
  public:
   // `name` as iconv knows it ("ISO-8859-15", "ANSI_X3.4-1968"); one that iconv does not

@@ -189,7 +189,7 @@ void FrameRenderer::render(const Frame& frame, const Written& written, Position 
   size.columns = std::max(size.columns, 1);
   if (size != size_) forget_contents();
   // Whatever a child or a signal left switched in, the normal set from here on.
-  if (!set_known_ && charset_ && !charset_->utf8()) out += "\x1b(B";
+  if (!set_known_ && charset_ && !charset_->utf8()) out += host::kNormalSet;
   set_known_ = true;
   line_drawing_ = false;
   const int screen = screen_rows_;

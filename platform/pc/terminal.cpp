@@ -34,8 +34,6 @@ constexpr char kRestore[] = "\x18\x1b[0m\x1b[?25h\x1b[0 q\x1b>";
 // The keypad in application mode: its keys come as sequences of their own, so that its
 // Enter is Enter also where a terminal would send a line feed for it (tmux).
 constexpr char kKeypadApplication[] = "\x1b=";
-// The terminal's normal character set in place of its line-drawing set.
-constexpr char kNormalSet[] = "\x1b(B";
 constexpr char kKittyPop[] = "\x1b[<u";
 // Esc as an unambiguous sequence, so that a lone Esc needs no delay.
 constexpr char kKittyPush[] = "\x1b[>1u";
@@ -78,7 +76,7 @@ void write_raw(const char* bytes, std::size_t n) {
 void restore_modes() {
   if (isatty(STDOUT_FILENO)) {
     write_raw(kRestore, sizeof kRestore - 1);
-    if (line_drawing_possible) write_raw(kNormalSet, sizeof kNormalSet - 1);
+    if (line_drawing_possible) write_raw(host::kNormalSet, sizeof host::kNormalSet - 1);
     for (sig_atomic_t i = 0; i < kitty_depth; ++i) write_raw(kKittyPop, sizeof kKittyPop - 1);
   }
   if (have_modes) tcsetattr(modes_fd, TCSADRAIN, &found_modes);
