@@ -284,14 +284,13 @@ int dir_command(const Simple& command) {
   const dos::Volume volume = dos::volume_of(exists ? folder.host : "/").value_or({});
   if (!options.bare) append_volume(out.text(), folder.drive, volume.serial);
   Counts totals;
+  dos::Result<dos::DirectoryHandle> handle = dos::DirectoryHandle::open(folder.host);
   if (options.subfolders) {
-    dos::Result<dos::DirectoryHandle> handle = dos::DirectoryHandle::open(folder.host);
     if (exists && handle) list_tree(std::move(*handle), shown_folder, root, pattern, options, out, totals);
   } else {
     if (!options.bare) append_directory(out.text(), shown_folder);
     Folder entries;
-    if (const dos::Result<dos::DirectoryHandle> handle = dos::DirectoryHandle::open(folder.host);
-        exists && handle)
+    if (exists && handle)
       // A folder that cannot be read lists as an empty one: "Datei nicht gefunden".
       static_cast<void>(entries.read(*handle, pattern, options.attributes, root, false));
     totals = write_entries(entries, order_of(entries, options), options, shown_folder, out);
