@@ -418,11 +418,7 @@ TEST(VerlinoMenu, PathsAsALinuxUserTypesThem) {
     for (const std::string& text : c.absent)
       EXPECT_EQ(body.find(text + "\n"), std::string::npos) << text << "\n" << body;
   }
-  std::vector<std::string> files;
-  for (const auto& e : std::filesystem::directory_iterator(session.work()))
-    files.push_back(e.path().filename());
-  std::sort(files.begin(), files.end());
-  EXPECT_EQ(files,
+  EXPECT_EQ(VerlinoSession::names_in(session.work()),
             (std::vector<std::string>{"notiz.doc", "notiz.txt", "text1.tmp", "text2.tmp", "text3.tmp"}));
   EXPECT_FALSE(std::filesystem::exists("/x.txt"));
 }
