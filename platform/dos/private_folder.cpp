@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 #include "platform/host/ending_signals.h"
 
@@ -20,8 +21,9 @@ namespace {
 char folder_path[PATH_MAX];
 int folder_fd = -1;
 volatile sig_atomic_t armed = 0;
-struct sigaction previous[host::kSignalLimit];
-bool installed[host::kSignalLimit] = {};
+host::EndingSignalHandlers handlers;
+// Taken once: a second take would keep our own handler as the one to go back to.
+bool handlers_taken = false;
 
 // A folder below ours deeper than this is left; nothing that the program starts makes one.
 constexpr int kDeepest = 8;
@@ -68,13 +70,8 @@ void remove_now() {
 extern "C" void remove_job_folder_and_end(int signo, siginfo_t* info, void*) {
   const int saved_errno = errno;
   remove_now();
-  host::end_as_before(signo, info, previous[signo]);
+  host::end_as_before(signo, info, handlers.before[signo]);
   errno = saved_errno;
-}
-
-void install(int signo) {
-  if (signo <= 0 || signo >= host::kSignalLimit || installed[signo]) return;
-  installed[signo] = host::take_ending_signal(signo, remove_job_folder_and_end, previous[signo]);
 }
 
 }  // namespace
@@ -103,8 +100,7 @@ Result<std::string> make_private_folder(const std::vector<std::string>& parents,
     }
     // Armed before any file can lie in it.
     armed = 1;
-    for (const int signo : host::kEndingSignals) install(signo);
-    for (int signo = SIGRTMIN; signo <= SIGRTMAX; ++signo) install(signo);
+    if (!std::exchange(handlers_taken, true)) handlers.take(remove_job_folder_and_end);
     return std::string{folder_path};
   }
   return host::fail(last);
