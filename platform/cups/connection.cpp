@@ -74,7 +74,7 @@ struct Connection::Watch {
         // libcups connects anew when a request fails, and may go on waiting on the new
         // socket: each is shut down too, until the exchange ends. The socket's number is read
         // while libcups may be replacing it; either number is this exchange's socket.
-        if (http && httpGetFd(http) >= 0) ::shutdown(httpGetFd(http), SHUT_RDWR);
+        if (http && lib().httpGetFd(http) >= 0) ::shutdown(lib().httpGetFd(http), SHUT_RDWR);
         changed.wait_for(lock, kShutAgain);
         continue;
       }
@@ -121,9 +121,9 @@ struct Connection::Watch {
 namespace {
 
 std::string current_server() {
-  const std::string host = cupsServer();
+  const std::string host = lib().cupsServer();
   if (host.starts_with('/')) return host;
-  return host + ":" + std::to_string(ippPort());
+  return host + ":" + std::to_string(lib().ippPort());
 }
 
 }  // namespace
@@ -149,9 +149,16 @@ std::string fault_text(Fault fault, std::string_view server) {
   return "";
 }
 
-Connection::Connection() : watch_(std::make_unique<Watch>()) {}
+Connection::Connection() : Connection(std::optional<std::chrono::milliseconds>()) {}
 
-Connection::Connection(std::chrono::milliseconds bound) : bound_(bound), watch_(std::make_unique<Watch>()) {}
+Connection::Connection(std::chrono::milliseconds bound) : Connection(std::optional(bound)) {}
+
+// libcups is loaded before the watch's thread starts: the load sets an environment variable
+// for a moment, which no other thread of this program may be reading then.
+Connection::Connection(std::optional<std::chrono::milliseconds> bound) : bound_(bound) {
+  lib();
+  watch_ = std::make_unique<Watch>();
+}
 
 Connection::~Connection() = default;
 
@@ -187,8 +194,8 @@ http_t* Exchange::http() {
     connect_fault_ = Fault::no_answer;
     return nullptr;
   }
-  c.http_.reset(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                             static_cast<int>(left.count()), nullptr));
+  c.http_.reset(lib().httpConnect2(lib().cupsServer(), lib().ippPort(), nullptr, AF_UNSPEC,
+                                   lib().cupsEncryption(), 1, static_cast<int>(left.count()), nullptr));
   if (!c.http_) {
     connect_fault_ = Clock::now() >= deadline_ ? Fault::no_answer : Fault::no_server;
     return nullptr;
@@ -203,8 +210,8 @@ Fault Exchange::fault() const {
   if (expired()) return Fault::no_answer;
   http_t* http = connection_.http_.get();
   if (!http) return connect_fault_ == Fault::none ? Fault::no_server : connect_fault_;
-  if (httpGetStatus(http) != HTTP_STATUS_ERROR) return Fault::none;
-  switch (httpError(http)) {
+  if (lib().httpGetStatus(http) != HTTP_STATUS_ERROR) return Fault::none;
+  switch (lib().httpError(http)) {
     case ETIMEDOUT: return Fault::no_answer;
     // libcups read no HTTP answer, or no IPP message in one: either what answers is no print
     // server, or the server went away in the middle of its answer. A new connection tells.
@@ -216,14 +223,15 @@ Fault Exchange::fault() const {
 
 bool Exchange::server_answers() const {
   constexpr int kProbeMilliseconds = 500;
-  const std::unique_ptr<http_t, Connection::Close> probe(httpConnect2(
-      cupsServer(), ippPort(), nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1, kProbeMilliseconds, nullptr));
+  const std::unique_ptr<http_t, Connection::Close> probe(
+      lib().httpConnect2(lib().cupsServer(), lib().ippPort(), nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1,
+                         kProbeMilliseconds, nullptr));
   if (!probe) return false;
   // A server that is going away can still take a connection for a moment, and then drops it
   // unanswered: only what answers a request with something is there. One that stays silent
   // is there too (a silent one had run out the deadline instead).
   static constexpr char kRequest[] = "OPTIONS * HTTP/1.1\r\nHost: localhost\r\n\r\n";
-  const int fd = httpGetFd(probe.get());
+  const int fd = lib().httpGetFd(probe.get());
   bool there = ::send(fd, kRequest, sizeof kRequest - 1, MSG_NOSIGNAL) > 0;
   pollfd answer{fd, POLLIN, 0};
   if (there && ::poll(&answer, 1, kProbeMilliseconds) == 1) {

@@ -22,6 +22,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/cups/library.h"
+
 namespace cups {
 
 inline constexpr std::chrono::seconds kDefaultWaitBound{10};
@@ -58,9 +60,10 @@ class Connection {
 
  private:
   friend class Exchange;
+  explicit Connection(std::optional<std::chrono::milliseconds> bound);
   struct Watch;
   struct Close {
-    void operator()(http_t* http) const { httpClose(http); }
+    void operator()(http_t* http) const { lib().httpClose(http); }
   };
 
   std::optional<std::chrono::milliseconds> bound_;

@@ -4,13 +4,15 @@
 
 #include <string>
 
+#include "platform/cups/library.h"
+
 namespace cups {
 
 std::optional<Paper> paper_of(std::string_view media) {
   const std::string name(media);
-  const pwg_media_t* found = pwgMediaForPWG(name.c_str());
-  if (!found) found = pwgMediaForLegacy(name.c_str());
-  if (!found) found = pwgMediaForPPD(name.c_str());
+  const pwg_media_t* found = lib().pwgMediaForPWG(name.c_str());
+  if (!found) found = lib().pwgMediaForLegacy(name.c_str());
+  if (!found) found = lib().pwgMediaForPPD(name.c_str());
   if (!found || found->width <= 0 || found->length <= 0) return std::nullopt;
   // libcups gives hundredths of a millimetre.
   Paper paper{found->width / 100.0, found->length / 100.0};

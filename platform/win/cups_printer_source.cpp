@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "platform/cups/connection.h"
+#include "platform/cups/library.h"
 
 namespace win {
 
@@ -27,11 +28,11 @@ namespace {
 
 struct DestsDeleter {
   int count;
-  void operator()(cups_dest_t* dests) const { cupsFreeDests(count, dests); }
+  void operator()(cups_dest_t* dests) const { cups::lib().cupsFreeDests(count, dests); }
 };
 
 std::string option(const cups_dest_t& dest, const char* name) {
-  const char* value = cupsGetOption(name, dest.num_options, dest.options);
+  const char* value = cups::lib().cupsGetOption(name, dest.num_options, dest.options);
   return value ? value : "";
 }
 
@@ -104,8 +105,8 @@ class CupsPrinterSource final : public PrinterSource {
 
   // The listing for the server and settings in force now, asked for when they changed.
   Listing& listed() {
-    const std::string key = std::string(cupsServer()) + '\n' + env("LPDEST") + '\n' + env("PRINTER") + '\n' +
-                            env("HOME") + '\n' + env("CUPS_SERVERROOT");
+    const std::string key = std::string(cups::lib().cupsServer()) + '\n' + env("LPDEST") + '\n' +
+                            env("PRINTER") + '\n' + env("HOME") + '\n' + env("CUPS_SERVERROOT");
     if (listing_ && listing_->key == key) return *listing_;
     listing_ = std::make_unique<Listing>();
     listing_->key = key;
@@ -115,7 +116,7 @@ class CupsPrinterSource final : public PrinterSource {
     cups_dest_t* dests = nullptr;
     // The list marks the user's default as libcups finds it: LPDEST, PRINTER, the user's
     // lpoptions, then the server's default.
-    const int count = cupsGetDests2(http, &dests);
+    const int count = cups::lib().cupsGetDests2(http, &dests);
     listing_->dests = OwnedDests(dests, DestsDeleter{count});
     for (int i = 0; i < count; ++i) {
       listing_->printers.push_back(installed_printer(dests[i]));
@@ -136,29 +137,30 @@ class CupsPrinterSource final : public PrinterSource {
       if (device_name(listing.dests.get()[i]) == device) asked = &listing.dests.get()[i];
     }
     if (!asked) return std::nullopt;
-    cups_dinfo_t* info = cupsCopyDestInfo(http, asked);
+    cups_dinfo_t* info = cups::lib().cupsCopyDestInfo(http, asked);
     if (!info) return std::nullopt;
 
     PaperChoices choices;
     auto keywords = [&](const char* attribute, std::vector<Choice>& into, std::string& preset,
                         std::string (*label)(const std::string&)) {
-      if (ipp_attribute_t* supported = cupsFindDestSupported(http, asked, info, attribute)) {
-        for (int i = 0; i < ippGetCount(supported); ++i) {
-          if (const char* keyword = ippGetString(supported, i, nullptr))
+      if (ipp_attribute_t* supported = cups::lib().cupsFindDestSupported(http, asked, info, attribute)) {
+        for (int i = 0; i < cups::lib().ippGetCount(supported); ++i) {
+          if (const char* keyword = cups::lib().ippGetString(supported, i, nullptr))
             into.push_back({keyword, label(keyword)});
         }
       }
-      if (ipp_attribute_t* value = cupsFindDestDefault(http, asked, info, attribute)) {
-        if (const char* keyword = ippGetString(value, 0, nullptr)) preset = keyword;
+      if (ipp_attribute_t* value = cups::lib().cupsFindDestDefault(http, asked, info, attribute)) {
+        if (const char* keyword = cups::lib().ippGetString(value, 0, nullptr)) preset = keyword;
       }
     };
     keywords("media", choices.sizes, choices.default_size, media_label);
     keywords("media-source", choices.sources, choices.default_source, source_label);
-    if (ipp_attribute_t* value = cupsFindDestDefault(http, asked, info, "orientation-requested")) {
-      choices.landscape =
-          ippGetValueTag(value) == IPP_TAG_ENUM && ippGetInteger(value, 0) == IPP_ORIENT_LANDSCAPE;
+    if (ipp_attribute_t* value =
+            cups::lib().cupsFindDestDefault(http, asked, info, "orientation-requested")) {
+      choices.landscape = cups::lib().ippGetValueTag(value) == IPP_TAG_ENUM &&
+                          cups::lib().ippGetInteger(value, 0) == IPP_ORIENT_LANDSCAPE;
     }
-    cupsFreeDestInfo(info);
+    cups::lib().cupsFreeDestInfo(info);
     return choices;
   }
 

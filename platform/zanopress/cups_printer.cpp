@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/cups/library.h"
 #include "platform/host/names.h"
 
 namespace zanopress {
@@ -20,7 +21,7 @@ using host::shown_name;
 
 struct DefaultPrinter::State {
   ~State() {
-    if (dest) cupsFreeDests(1, dest);
+    if (dest) cups::lib().cupsFreeDests(1, dest);
   }
   cups::Connection connection;
   cups_dest_t* dest = nullptr;
@@ -44,23 +45,25 @@ constexpr std::chrono::microseconds kSlowestPoll{250000};
 constexpr std::size_t kPrintersNamed = 4;
 
 ipp_t* new_request(ipp_op_t operation, const char* uri) {
-  ipp_t* request = ippNewRequest(operation);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  ipp_t* request = cups::lib().ippNewRequest(operation);
+  cups::lib().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  cups::lib().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                           cups::lib().cupsUser());
   return request;
 }
 
 void want(ipp_t* request, std::vector<const char*> wanted) {
-  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                static_cast<int>(wanted.size()), nullptr, wanted.data());
+  cups::lib().ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                            static_cast<int>(wanted.size()), nullptr, wanted.data());
 }
 
 // The URI of the destination's printer.
 std::string printer_uri(const cups_dest_t& dest) {
-  if (const char* uri = cupsGetOption("printer-uri-supported", dest.num_options, dest.options)) return uri;
+  if (const char* uri = cups::lib().cupsGetOption("printer-uri-supported", dest.num_options, dest.options))
+    return uri;
   char assembled[1024];
-  httpAssembleURIf(HTTP_URI_CODING_ALL, assembled, sizeof assembled, "ipp", nullptr, "localhost", 0,
-                   "/printers/%s", dest.name);
+  cups::lib().httpAssembleURI(HTTP_URI_CODING_ALL, assembled, sizeof assembled, "ipp", nullptr, "localhost",
+                              0, ("/printers/" + std::string(dest.name)).c_str());
   return assembled;
 }
 
@@ -68,17 +71,17 @@ std::string printer_uri(const cups_dest_t& dest) {
 std::string resource_of(const std::string& uri) {
   char scheme[32], user[256], host[256], resource[1024];
   int port = 0;
-  if (httpSeparateURI(HTTP_URI_CODING_ALL, uri.c_str(), scheme, sizeof scheme, user, sizeof user, host,
-                      sizeof host, &port, resource, sizeof resource) < HTTP_URI_STATUS_OK)
+  if (cups::lib().httpSeparateURI(HTTP_URI_CODING_ALL, uri.c_str(), scheme, sizeof scheme, user, sizeof user,
+                                  host, sizeof host, &port, resource, sizeof resource) < HTTP_URI_STATUS_OK)
     return "/";
   return resource;
 }
 
 std::vector<std::string> keywords(ipp_t* response, const char* name) {
   std::vector<std::string> values;
-  if (ipp_attribute_t* attribute = ippFindAttribute(response, name, IPP_TAG_ZERO)) {
-    for (int i = 0; i < ippGetCount(attribute); ++i)
-      if (const char* value = ippGetString(attribute, i, nullptr)) values.emplace_back(value);
+  if (ipp_attribute_t* attribute = cups::lib().ippFindAttribute(response, name, IPP_TAG_ZERO)) {
+    for (int i = 0; i < cups::lib().ippGetCount(attribute); ++i)
+      if (const char* value = cups::lib().ippGetString(attribute, i, nullptr)) values.emplace_back(value);
   }
   return values;
 }
@@ -162,7 +165,7 @@ Result<> DefaultPrinter::find() {
   http_t* http = exchange.http();
   if (!http) return wire_failure(exchange.fault(), server);
 
-  state_->dest = cupsGetNamedDest(http, nullptr, nullptr);
+  state_->dest = cups::lib().cupsGetNamedDest(http, nullptr, nullptr);
   if (!state_->dest) {
     const cups::Fault fault = exchange.fault();
     if (fault != cups::Fault::none) return wire_failure(fault, server);
@@ -173,7 +176,8 @@ Result<> DefaultPrinter::find() {
 
   // The user's choice of paper goes with the job (it is among the destination's options);
   // the pages are laid out on that sheet, so that the printer neither shrinks nor crops them.
-  if (const char* media = cupsGetOption("media", state_->dest->num_options, state_->dest->options)) {
+  if (const char* media =
+          cups::lib().cupsGetOption("media", state_->dest->num_options, state_->dest->options)) {
     if (const auto paper = paper_among(media)) {
       paper_ = *paper;
       return {};
@@ -188,7 +192,7 @@ Result<> DefaultPrinter::ask_paper(cups::Exchange& exchange) {
   if (!http) return wire_failure(exchange.fault(), server);
   ipp_t* request = new_request(IPP_OP_GET_PRINTER_ATTRIBUTES, printer_uri(*state_->dest).c_str());
   want(request, {"media-default"});
-  ipp_t* answer = cupsDoRequest(http, request, "/");
+  ipp_t* answer = cups::lib().cupsDoRequest(http, request, "/");
   if (!answer) {
     if (const cups::Fault fault = exchange.fault(); fault != cups::Fault::none)
       return wire_failure(fault, server);
@@ -196,7 +200,7 @@ Result<> DefaultPrinter::ask_paper(cups::Exchange& exchange) {
   for (const std::string& media : keywords(answer, "media-default")) {
     if (const auto paper = paper_among(media)) paper_ = *paper;
   }
-  ippDelete(answer);
+  cups::lib().ippDelete(answer);
   return {};
 }
 
@@ -205,19 +209,20 @@ Result<> DefaultPrinter::not_there(cups::Exchange& exchange, const std::string& 
   const std::string server = state_->connection.server();
   http_t* http = exchange.http();
   if (!http) return wire_failure(exchange.fault(), server);
-  ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  ipp_t* request = cups::lib().ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
+  cups::lib().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                           cups::lib().cupsUser());
   want(request, {"printer-name"});
-  ipp_t* answer = cupsDoRequest(http, request, "/");
+  ipp_t* answer = cups::lib().cupsDoRequest(http, request, "/");
   if (!answer) {
     if (const cups::Fault fault = exchange.fault(); fault != cups::Fault::none)
       return wire_failure(fault, server);
   }
   std::vector<std::string> there;
-  for (ipp_attribute_t* attribute = ippFindAttribute(answer, "printer-name", IPP_TAG_NAME); attribute;
-       attribute = ippFindNextAttribute(answer, "printer-name", IPP_TAG_NAME))
-    if (const char* name = ippGetString(attribute, 0, nullptr)) there.emplace_back(name);
-  ippDelete(answer);
+  for (ipp_attribute_t* attribute = cups::lib().ippFindAttribute(answer, "printer-name", IPP_TAG_NAME);
+       attribute; attribute = cups::lib().ippFindNextAttribute(answer, "printer-name", IPP_TAG_NAME))
+    if (const char* name = cups::lib().ippGetString(attribute, 0, nullptr)) there.emplace_back(name);
+  cups::lib().ippDelete(answer);
   // With no printer at all there is nothing that the name could have meant.
   named_missing_ = !there.empty();
   if (!named_missing_) return host::fail(shown_name("Den Drucker " + named + " gibt es nicht"));
@@ -232,9 +237,9 @@ Result<int> DefaultPrinter::submit(int pdf_fd, const std::string& title) {
     if (fault != cups::Fault::none)
       return shown_name(cups::fault_text(fault, state_->connection.server()) + "; der Auftrag an " + name_ +
                         " ist abgebrochen.");
-    if (cupsLastError() == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS)
+    if (cups::lib().cupsLastError() == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS)
       return shown_name("Der Drucker " + name_ + " nimmt keine Aufträge an.");
-    const std::string reason = cupsLastErrorString() ? cupsLastErrorString() : "";
+    const std::string reason = cups::lib().cupsLastErrorString() ? cups::lib().cupsLastErrorString() : "";
     return shown_name("Der Drucker " + name_ + " hat den Auftrag abgelehnt (" + reason + ").");
   };
   if (!http) return host::fail(refused());
@@ -245,28 +250,31 @@ Result<int> DefaultPrinter::submit(int pdf_fd, const std::string& title) {
   const cups_dest_t& dest = *state_->dest;
   const std::string uri = printer_uri(dest);
   ipp_t* request = new_request(IPP_OP_PRINT_JOB, uri.c_str());
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, CUPS_FORMAT_PDF);
-  cupsEncodeOptions2(request, dest.num_options, dest.options, IPP_TAG_OPERATION);
-  cupsEncodeOptions2(request, dest.num_options, dest.options, IPP_TAG_JOB);
+  cups::lib().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
+  cups::lib().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
+                           CUPS_FORMAT_PDF);
+  cups::lib().cupsEncodeOptions2(request, dest.num_options, dest.options, IPP_TAG_OPERATION);
+  cups::lib().cupsEncodeOptions2(request, dest.num_options, dest.options, IPP_TAG_JOB);
   if (lseek(pdf_fd, 0, SEEK_SET) != 0) {
-    ippDelete(request);
+    cups::lib().ippDelete(request);
     return host::fail(shown_name("Die Druckausgabe für " + name_ + " kann nicht gelesen werden."));
   }
-  ipp_t* answer = cupsDoIORequest(http, request, resource_of(uri).c_str(), pdf_fd, -1);
-  const int job = ippGetInteger(ippFindAttribute(answer, "job-id", IPP_TAG_INTEGER), 0);
-  if (!answer || cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE || job <= 0) {
-    ippDelete(answer);
+  ipp_t* answer = cups::lib().cupsDoIORequest(http, request, resource_of(uri).c_str(), pdf_fd, -1);
+  const int job =
+      cups::lib().ippGetInteger(cups::lib().ippFindAttribute(answer, "job-id", IPP_TAG_INTEGER), 0);
+  if (!answer || cups::lib().cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE || job <= 0) {
+    cups::lib().ippDelete(answer);
     return host::fail(refused());
   }
-  const char* printer_state = cupsGetOption("printer-state", dest.num_options, dest.options);
-  const char* printer_reasons = cupsGetOption("printer-state-reasons", dest.num_options, dest.options);
+  const char* printer_state = cups::lib().cupsGetOption("printer-state", dest.num_options, dest.options);
+  const char* printer_reasons =
+      cups::lib().cupsGetOption("printer-state-reasons", dest.num_options, dest.options);
   JobSeen seen;
-  seen.state = ippGetInteger(ippFindAttribute(answer, "job-state", IPP_TAG_ENUM), 0);
+  seen.state = cups::lib().ippGetInteger(cups::lib().ippFindAttribute(answer, "job-state", IPP_TAG_ENUM), 0);
   seen.reasons = keywords(answer, "job-state-reasons");
   seen.printer_stopped = stopped(printer_state ? std::atoi(printer_state) : 0,
                                  comma_separated(printer_reasons ? printer_reasons : ""));
-  ippDelete(answer);
+  cups::lib().ippDelete(answer);
   state_->handed_over = seen;
   return job;
 }
@@ -300,8 +308,10 @@ JobResult DefaultPrinter::follow(int job) {
         return result(JobEnd::lost, cups::fault_text(fault, state_->connection.server()) +
                                         "; ob Druckauftrag " + number +
                                         " gedruckt wurde, ist nicht bekannt.");
-      return result(JobEnd::lost, on + ": der Druckserver gibt keine Auskunft (" +
-                                      std::string(cupsLastErrorString() ? cupsLastErrorString() : "") + ").");
+      return result(
+          JobEnd::lost,
+          on + ": der Druckserver gibt keine Auskunft (" +
+              std::string(cups::lib().cupsLastErrorString() ? cups::lib().cupsLastErrorString() : "") + ").");
     }
     asked_pending = known.has_value() && seen->state == IPP_JSTATE_PENDING;
     known = std::exchange(seen, std::nullopt);
@@ -333,32 +343,33 @@ std::optional<DefaultPrinter::JobSeen> DefaultPrinter::ask(cups::Exchange& excha
   if (!http) return std::nullopt;
   const std::string uri = printer_uri(*state_->dest);
   ipp_t* request = new_request(IPP_OP_GET_JOB_ATTRIBUTES, uri.c_str());
-  ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
+  cups::lib().ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
   want(request, {"job-state", "job-state-reasons", "job-printer-state-message"});
-  ipp_t* answer = cupsDoRequest(http, request, "/");
-  if (!answer || cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
-    ippDelete(answer);
+  ipp_t* answer = cups::lib().cupsDoRequest(http, request, "/");
+  if (!answer || cups::lib().cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
+    cups::lib().ippDelete(answer);
     return std::nullopt;
   }
   JobSeen seen;
-  seen.state = ippGetInteger(ippFindAttribute(answer, "job-state", IPP_TAG_ENUM), 0);
+  seen.state = cups::lib().ippGetInteger(cups::lib().ippFindAttribute(answer, "job-state", IPP_TAG_ENUM), 0);
   seen.reasons = keywords(answer, "job-state-reasons");
   const std::vector<std::string> said = keywords(answer, "job-printer-state-message");
   if (!said.empty()) seen.message = said.front();
-  ippDelete(answer);
+  cups::lib().ippDelete(answer);
   if (seen.state != IPP_JSTATE_PENDING || !printer_too) return seen;
 
   // A job waiting on a stopped printer has no reason of its own: the printer's state says it.
   request = new_request(IPP_OP_GET_PRINTER_ATTRIBUTES, uri.c_str());
   want(request, {"printer-state", "printer-state-reasons"});
-  answer = cupsDoRequest(http, request, "/");
-  if (!answer || cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
-    ippDelete(answer);
+  answer = cups::lib().cupsDoRequest(http, request, "/");
+  if (!answer || cups::lib().cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
+    cups::lib().ippDelete(answer);
     return std::nullopt;
   }
-  seen.printer_stopped = stopped(ippGetInteger(ippFindAttribute(answer, "printer-state", IPP_TAG_ENUM), 0),
-                                 keywords(answer, "printer-state-reasons"));
-  ippDelete(answer);
+  seen.printer_stopped = stopped(
+      cups::lib().ippGetInteger(cups::lib().ippFindAttribute(answer, "printer-state", IPP_TAG_ENUM), 0),
+      keywords(answer, "printer-state-reasons"));
+  cups::lib().ippDelete(answer);
   return seen;
 }
 
