@@ -22,8 +22,8 @@ class PageSink : public LineSink {
 
 }  // namespace
 
-JobPages::JobPages(JobReader& reader, const PrintTime& when, Counting counting)
-    : reader_(reader), when_(when) {
+JobPages::JobPages(JobReader& reader, const PrintTime& when, Counting counting, Starts starts)
+    : reader_(reader), when_(when), kept_(starts) {
   starts_.push_back({});
   counter_.emplace(when_, none_);
   counter_->record_page_starts(&starts_);
@@ -42,6 +42,10 @@ bool JobPages::count_on(std::size_t lines) {
       heading_ = counter_->heading();
       counter_.reset();
       return true;
+    }
+    if (kept_ == Starts::first_only && starts_.size() > 1) {
+      dropped_ += static_cast<int>(starts_.size()) - 1;
+      starts_.resize(1);
     }
   }
   count_from_ = reader_.offset();

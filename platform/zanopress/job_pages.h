@@ -8,9 +8,9 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/zanopress/job_reader.h"
 #include "platform/zanopress/layout.h"
@@ -20,12 +20,17 @@ namespace zanopress {
 class JobPages {
  public:
   enum class Counting { at_once, later };
+  // What the count keeps: where every page starts, for a tool that shows any page
+  // (zanview), or where the first does, for one that lays the pages out in order from
+  // there (zanprint; a page's start takes some 24 bytes, 400 KB for a million lines).
+  enum class Starts { every_page, first_only };
   // Source lines in one step of counting later: about a millisecond.
   static constexpr std::size_t kCountStep = 4096;
 
   // With Counting::at_once lays the whole job out once; with Counting::later nothing yet.
   // `reader` and `when` must outlive this object.
-  JobPages(JobReader& reader, const PrintTime& when, Counting counting = Counting::at_once);
+  JobPages(JobReader& reader, const PrintTime& when, Counting counting = Counting::at_once,
+           Starts starts = Starts::every_page);
   ~JobPages();
   JobPages(const JobPages&) = delete;
   JobPages& operator=(const JobPages&) = delete;
@@ -37,13 +42,13 @@ class JobPages {
   // Counts on until page `index` (0-based) is known or all are counted; whether it exists.
   bool has_page(int index);
   // The pages: all of them once counted(), else those known so far (at least one).
-  int count() const { return static_cast<int>(starts_.size()); }
+  int count() const { return static_cast<int>(starts_.size()) + dropped_; }
   // The heading on page 1 (CP437), empty when there is none; known once counted().
   const std::string& heading() const { return heading_; }
   // The errno of a failed read, or 0; when a read fails the job ends there.
   int error() const { return error_ ? error_ : reader_.error(); }
 
-  // Page `index` (0-based, below count()), laid out again.
+  // Page `index` (0-based, below count(); with Starts::first_only 0), laid out again.
   Page page(int index);
   // Lays the whole job out again, handing each line to `sink`.
   void each_line(LineSink& sink);
@@ -59,7 +64,10 @@ class JobPages {
 
   JobReader& reader_;
   const PrintTime& when_;
-  std::vector<PageStart> starts_;
+  // A deque, which grows without copying: a million lines make some 17 000 pages.
+  std::deque<PageStart> starts_;
+  Starts kept_;
+  int dropped_ = 0;  // the pages counted whose starts were not kept
   std::string heading_;
   NoSink none_;
   // The counting pass while it runs: its layout and the source line it goes on from (the

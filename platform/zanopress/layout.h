@@ -39,6 +39,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -125,7 +126,7 @@ class Layouter {
   // The heading found so far (CP437), empty when page 1 has no large line.
   const std::string& heading() const { return heading_; }
   // Where each page starts, collected from now on into `starts` (one entry a page).
-  void record_page_starts(std::vector<PageStart>* starts) { starts_ = starts; }
+  void record_page_starts(std::deque<PageStart>* starts) { starts_ = starts; }
 
  private:
   class Rows;
@@ -139,7 +140,7 @@ class Layouter {
   LineSink& sink_;
   LayoutState state_;
   PageStart current_;  // the source line being laid out
-  std::vector<PageStart>* starts_ = nullptr;
+  std::deque<PageStart>* starts_ = nullptr;
   std::string heading_;
   bool stopped_ = false;
 };

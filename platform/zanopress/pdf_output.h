@@ -14,10 +14,10 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/zanopress/result.h"
 
@@ -46,9 +46,11 @@ class PdfOutput {
   std::uint64_t position_ = 0;  // the offset in the PDF of the next byte passed
   bool line_start_ = true;      // the last byte passed ended a line
   bool language_set_ = false;
-  std::vector<std::uint64_t> places_;  // where each object begins; 0: not seen
-  bool in_table_ = false;              // cairo's table has begun: what follows is kept
-  std::string tail_;                   // cairo's trailer, once it has come
+  // Where each object begins; 0: not seen. A deque, which grows without copying: a million
+  // lines make some 70 000 objects.
+  std::deque<std::uint64_t> places_;
+  bool in_table_ = false;  // cairo's table has begun: what follows is kept
+  std::string tail_;       // cairo's trailer, once it has come
   Result<> failure_;
 };
 

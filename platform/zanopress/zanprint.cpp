@@ -96,7 +96,8 @@ class Job {
     const Result<int> fd = zanopress::open_job_file(path_);
     if (!fd) return host::fail(fd.error());
     reader_ = std::make_unique<zanopress::JobReader>(*fd);
-    pages_ = std::make_unique<zanopress::JobPages>(*reader_, when_);
+    pages_ = std::make_unique<zanopress::JobPages>(*reader_, when_, zanopress::JobPages::Counting::at_once,
+                                                   zanopress::JobPages::Starts::first_only);
     return read_well();
   }
 
