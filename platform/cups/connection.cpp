@@ -149,18 +149,16 @@ std::string fault_text(Fault fault, std::string_view server) {
   return "";
 }
 
-Connection::Connection() : Connection(std::optional<std::chrono::milliseconds>()) {}
+Connection::Connection() : watch_(std::make_unique<Watch>()) {}
 
-Connection::Connection(std::chrono::milliseconds bound) : Connection(std::optional(bound)) {}
-
-// libcups is loaded before the watch's thread starts: the load sets an environment variable
-// for a moment, which no other thread of this program may be reading then.
-Connection::Connection(std::optional<std::chrono::milliseconds> bound) : bound_(bound) {
-  lib();
-  watch_ = std::make_unique<Watch>();
-}
+Connection::Connection(std::chrono::milliseconds bound) : bound_(bound), watch_(std::make_unique<Watch>()) {}
 
 Connection::~Connection() = default;
+
+void Connection::close() {
+  watch_->watch(nullptr);
+  http_.reset();
+}
 
 std::string Connection::server() const {
   return current_server();

@@ -55,12 +55,13 @@ class Connection {
   Connection& operator=(const Connection&) = delete;
 
   std::chrono::milliseconds bound() const { return bound_.value_or(wait_bound()); }
+  // Closes the connection to the server, if one is open; the next exchange connects anew.
+  void close();
   // The server as it shows in messages: a socket path, or host:port.
   std::string server() const;
 
  private:
   friend class Exchange;
-  explicit Connection(std::optional<std::chrono::milliseconds> bound);
   struct Watch;
   struct Close {
     void operator()(http_t* http) const { lib().httpClose(http); }

@@ -8,6 +8,9 @@
 //
 // A system without libcups.so.2 ends the program at that point, with the loader's reason and
 // exit code 127, as it would have ended at its start.
+//
+// A program that goes on long after its last exchange (mutari's dialog, open until the user
+// answers) lets the library go again with let_go(); a later call loads it anew.
 #pragma once
 
 #include <cups/cups.h>
@@ -63,5 +66,11 @@ struct Calls {
 
 // The calls, libcups loaded on the first use from any thread.
 const Calls& lib();
+
+// Unloads libcups, with the libraries that came with it. Only when nothing that it made is
+// left (connections, requests, destinations, options), no call is running, and every thread
+// that made a call but this one has ended: libcups keeps a value for each thread that called
+// it, and frees it with its own code as the thread ends.
+void let_go();
 
 }  // namespace cups

@@ -13,6 +13,7 @@
 #include "platform/vcl/printers.h"
 #include "platform/win/display.h"
 #include "platform/win/memory.h"
+#include "platform/win/printer_source.h"
 #include "platform/win/spooler.h"
 #include "platform/win/window.h"
 
@@ -43,7 +44,11 @@ win::HINSTANCE TApplication::Instance() const {
 void StartProgram() {
   InstallErrorReport();
   const std::string program = ModuleName();
-  const std::string problem = win::OpenDisplay(program.c_str());
+  // The print server is asked what the printer-setup dialog starts with while the display is
+  // opened, and then let go of: its library and the two dozen that come with it stay out of
+  // the memory of a dialog that may be open for long.
+  const std::string problem = win::OpenDisplay(program.c_str(), win::AskPrintersAhead);
+  win::printer_source().let_go();
   if (!problem.empty()) {
     host::tool_line_utf8(STDERR_FILENO, program + ": " + problem + ".");
     // Started from verlino's menu, whose screen comes back at once: the line stays until

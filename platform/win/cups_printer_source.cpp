@@ -79,6 +79,16 @@ class CupsPrinterSource final : public PrinterSource {
 
   std::optional<std::string> default_entry() override { return listed().default_entry; }
 
+  // The list's destinations are libcups' own, so they go too; a printer's paper asked later
+  // is asked of its destination alone.
+  void let_go() override {
+    if (!listing_) return;
+    listing_->dests.reset();
+    connection_.close();
+    cups::let_go();
+    let_go_ = true;
+  }
+
   std::optional<PaperChoices> paper_choices(const std::string& device) override {
     Listing& listing = listed();
     const auto known = listing.paper.find(device);
@@ -91,7 +101,8 @@ class CupsPrinterSource final : public PrinterSource {
 
   // What the server said, for one server and one choice of the user's default.
   struct Listing {
-    std::string key;
+    std::string settings;
+    std::string server;
     OwnedDests dests{nullptr, DestsDeleter{0}};
     std::vector<InstalledPrinter> printers;
     std::optional<std::string> default_entry;
@@ -103,13 +114,19 @@ class CupsPrinterSource final : public PrinterSource {
     return value ? value : "";
   }
 
-  // The listing for the server and settings in force now, asked for when they changed.
+  // The listing for the server and settings in force now, asked for when they changed. The
+  // server is the one that libcups names, which a program may also set (cupsSetServer); while
+  // libcups is let go, the one it named last: a load anew starts from the settings alone.
   Listing& listed() {
-    const std::string key = std::string(cups::lib().cupsServer()) + '\n' + env("LPDEST") + '\n' +
-                            env("PRINTER") + '\n' + env("HOME") + '\n' + env("CUPS_SERVERROOT");
-    if (listing_ && listing_->key == key) return *listing_;
+    const std::string settings = env("CUPS_SERVER") + '\n' + env("LPDEST") + '\n' + env("PRINTER") + '\n' +
+                                 env("HOME") + '\n' + env("CUPS_SERVERROOT");
+    if (listing_ && listing_->settings == settings &&
+        (let_go_ || listing_->server == cups::lib().cupsServer()))
+      return *listing_;
     listing_ = std::make_unique<Listing>();
-    listing_->key = key;
+    listing_->settings = settings;
+    listing_->server = cups::lib().cupsServer();
+    let_go_ = false;
     cups::Exchange exchange(connection_);
     http_t* http = exchange.http();
     if (!http) return *listing_;
@@ -133,8 +150,17 @@ class CupsPrinterSource final : public PrinterSource {
     http_t* http = exchange.http();
     if (!http) return std::nullopt;
     cups_dest_t* asked = nullptr;
-    for (int i = 0; i < listing.dests.get_deleter().count && !asked; ++i) {
+    for (int i = 0; listing.dests && i < listing.dests.get_deleter().count && !asked; ++i) {
       if (device_name(listing.dests.get()[i]) == device) asked = &listing.dests.get()[i];
+    }
+    OwnedDests alone{nullptr, DestsDeleter{1}};
+    if (!asked && !listing.dests) {
+      const std::size_t slash = device.find('/');
+      const std::string name = device.substr(0, slash);
+      const std::string instance = slash == std::string::npos ? "" : device.substr(slash + 1);
+      alone.reset(
+          cups::lib().cupsGetNamedDest(http, name.c_str(), instance.empty() ? nullptr : instance.c_str()));
+      asked = alone.get();
     }
     if (!asked) return std::nullopt;
     cups_dinfo_t* info = cups::lib().cupsCopyDestInfo(http, asked);
@@ -166,6 +192,7 @@ class CupsPrinterSource final : public PrinterSource {
 
   cups::Connection connection_;
   std::unique_ptr<Listing> listing_;
+  bool let_go_ = false;  // libcups, since the listing was asked
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/host/terminal_lines.h"
 
@@ -89,7 +90,7 @@ void CloseDisplay() {
   fl_close_display();
 }
 
-std::string OpenDisplay(const char* program_name) {
+std::string OpenDisplay(const char* program_name, const std::function<void()>& meanwhile) {
   program = program_name;
   const char* name = std::getenv("DISPLAY");
   if (!name || !*name) return "Keine grafische Anzeige verfügbar (DISPLAY ist nicht gesetzt)";
@@ -101,10 +102,14 @@ std::string OpenDisplay(const char* program_name) {
   // of its own it would read the locale's, thousands of lines, the largest part of the
   // display's start. Only this process reads the setting; it starts no other.
   setenv("XCOMPOSEFILE", "/dev/null", 1);
+  // The options change the environment for a moment: before `meanwhile` starts.
+  read_toolkit_options();
+  std::thread beside;
+  if (meanwhile) beside = std::thread(meanwhile);
   fl_open_display(display);
+  if (beside.joinable()) beside.join();
   XSetIOErrorHandler(display_lost);
   Fl_Window::default_xclass(program.c_str());
-  read_toolkit_options();
   const double dpi = resource_dpi();
   scale = scale_for(dpi > 0 ? dpi : screen_dpi());
   // Every widget takes its font size from here when it is made.

@@ -2,6 +2,7 @@
 // the program must first find one, and says so clearly when there is none.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace win {
@@ -10,7 +11,10 @@ namespace win {
 // gives the reason as one German sentence without the full stop. Losing the display later
 // ends the program with a line on standard error and exit code 1.
 // Also sets the toolkit's font and scroll bar sizes for the display's scale.
-std::string OpenDisplay(const char* program_name);
+// `meanwhile`, when given, runs on a thread of its own while the toolkit sets itself up on the
+// display that answered (some milliseconds of round trips to the X server), and has ended when
+// this returns; it must not change the environment, which the toolkit reads then.
+std::string OpenDisplay(const char* program_name, const std::function<void()>& meanwhile = {});
 
 // A length of the program's windows at 96 dpi, in pixels of the open display. The windows and
 // their fonts are drawn larger by the display's scale: the desktop's font resolution (the

@@ -42,10 +42,17 @@ class PrinterSource {
   virtual std::optional<std::string> default_entry() = 0;
   // What the printer offers; none when it cannot be opened or asked.
   virtual std::optional<PaperChoices> paper_choices(const std::string& device) = 0;
+  // Lets go of what asking took (a connection, a library) while the program waits on its
+  // user; the answers stay, and a question asked later takes it again.
+  virtual void let_go() {}
 };
 
 // The source in use: the one set last, else the CUPS destinations.
 PrinterSource& printer_source();
+// Asks the source in use now what the print-setup dialog starts with: the printers, the
+// default and the default's paper. Safe on a thread of its own while no other call is made.
+void AskPrintersAhead();
+
 // Sets the source for the calls that follow; nullptr goes back to CUPS. The caller keeps the
 // source alive while it is set.
 void SetPrinterSource(PrinterSource* source);

@@ -74,12 +74,13 @@ class Mutari : public ::testing::Test {
 TEST_F(Mutari, DialogStandsCentredAcrossStartsOnTheDefaultAndHandsTheChoiceToThePrinterObject) {
   Xvfb xvfb(1024, 768);
   PrivateCups cups;
-  cups.add_printer("alpha", false, "Erster");
+  cups.add_queue({"add-printer", "alpha", "--description", "Erster", "--media", "Letter"});
   cups.add_printer("beta", true, "Zweiter");
   const std::set<std::string> home_before = files_under(home(cups));
   const std::string preferences_before = system_preferences_state();
 
   // Up from the default reaches alpha: both are listed, beta below alpha, the start on beta.
+  // alpha's paper is asked only then, of the server that the start's questions let go of.
   {
     RunningProgram run(mutari(env_for(xvfb, cups)));
     const std::string dialog = xvfb.wait_for_window(kDialog);
@@ -93,6 +94,7 @@ TEST_F(Mutari, DialogStandsCentredAcrossStartsOnTheDefaultAndHandsTheChoiceToThe
     xvfb.key(dialog, "Return");
     EXPECT_EQ(run.wait().exit_code, 0);
     EXPECT_EQ(device_in(run.error_so_far()), "alpha") << run.error_so_far();
+    EXPECT_NE(run.error_so_far().find("media=na_letter_8.5x11in"), std::string::npos) << run.error_so_far();
   }
   // The next run starts on the default again.
   {

@@ -246,6 +246,27 @@ TEST_F(Zanprint, WithoutAPrinterWritesThePdfBesideTheJob) {
   EXPECT_EQ(dir.read("text3.pdf"), first_pdf) << "the first PDF is unchanged";
 }
 
+// The print server's library is loaded only to speak to a server: a PDF is written without
+// it, and a system where it cannot be loaded hears why once zanprint would print.
+TEST_F(Zanprint, APdfNeedsNoPrintServerLibraryAndOneThatCannotBeLoadedIsSaid) {
+  std::filesystem::create_directory(dir.file("lib"));
+  dir.write("lib/libcups.so.2", "keine Bibliothek\n");
+  std::vector<std::string> env = no_server_env();
+  env.push_back("LD_LIBRARY_PATH=" + dir.file("lib"));
+  dir.write("text3.tmp", kHeader + kListing);
+
+  const Outcome pdf = zanprint({"--pdf", "liste.pdf", "text3.tmp"}, env);
+  EXPECT_EQ(pdf.exit_code, 0) << pdf.err;
+  EXPECT_NE(pdf_text(dir.file("liste.pdf")).find("PROGRA~1"), std::string::npos);
+
+  const Outcome print = zanprint({"text3.tmp"}, env);
+  EXPECT_EQ(print.exit_code, 127);
+  EXPECT_TRUE(print.err.starts_with("zanprint: ")) << print.err;
+  EXPECT_NE(print.err.find(dir.file("lib/libcups.so.2")), std::string::npos) << print.err;
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"lib", "liste.pdf", "text3.tmp"}))
+      << "no PDF beside the job";
+}
+
 // As with lp, a printer that the user names and the server does not have is an error: the
 // line names it and the printers that there are, and nothing is printed elsewhere.
 TEST_F(Zanprint, ANamedPrinterThatIsNotThereIsAnErrorThatNamesThePrintersThereAre) {
