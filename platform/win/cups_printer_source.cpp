@@ -192,7 +192,7 @@ class CupsPrinterSource final : public PrinterSource {
 
   cups::Connection connection_;
   std::unique_ptr<Listing> listing_;
-  bool let_go_ = false;  // libcups, since the listing was asked
+  bool let_go_ = false;  // whether libcups was let go after the listing was asked
 };
 
 }  // namespace
