@@ -1,6 +1,7 @@
 #include "platform/cups/library.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -17,9 +18,11 @@ std::mutex mutex;
 void* library = nullptr;
 Calls calls;
 
+// Ends the program as the loader would have at its start: at once, from whichever thread asked
+// (mutari asks on one of its own while its display opens), running nothing that exit() would.
 [[noreturn]] void missing(const char* reason) {
   std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, reason ? reason : kLibrary);
-  std::exit(127);
+  _exit(127);
 }
 
 void load() {

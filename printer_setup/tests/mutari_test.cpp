@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -325,6 +326,23 @@ TEST_F(Mutari, WithoutADefaultPrinterTheErrorBoxStandsInsteadOfTheDialog) {
     EXPECT_NE(run.error_so_far().find("printer: none"), std::string::npos) << c.what << run.error_so_far();
     EXPECT_EQ(files_under(home(cups)), home_before) << c.what;
   }
+}
+
+// libcups is loaded as the dialog's first questions are asked: a system where it cannot be
+// loaded ends mutari with the reason, as the loader would have, and no window stands.
+TEST_F(Mutari, ALibcupsThatCannotBeLoadedEndsItWithTheReason) {
+  Xvfb xvfb(1024, 768);
+  PrivateCups cups;
+  cups.add_printer("alpha", true);
+  fs::create_directory(temp / "lib");
+  std::ofstream(temp / "lib" / "libcups.so.2") << "keine Bibliothek\n";
+  std::vector<std::string> env = env_for(xvfb, cups);
+  env.push_back("LD_LIBRARY_PATH=" + (temp / "lib").string());
+  RunningProgram run(mutari(env));
+  EXPECT_EQ(run.wait().exit_code, 127);
+  EXPECT_TRUE(run.error_so_far().starts_with("mutari: " + (temp / "lib" / "libcups.so.2").string()))
+      << run.error_so_far();
+  EXPECT_FALSE(xvfb.has_window(kDialog));
 }
 
 TEST_F(Mutari, OnATerminalTheNoDisplayLineStaysUntilAKey) {
