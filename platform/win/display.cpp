@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <thread>
 
 #include "platform/host/terminal_lines.h"
@@ -104,10 +105,20 @@ std::string OpenDisplay(const char* program_name, const std::function<void()>& m
   setenv("XCOMPOSEFILE", "/dev/null", 1);
   // The options change the environment for a moment: before `meanwhile` starts.
   read_toolkit_options();
+  // What `meanwhile` throws goes on from here, as though it had run on this thread.
+  std::exception_ptr failed;
   std::thread beside;
-  if (meanwhile) beside = std::thread(meanwhile);
+  if (meanwhile)
+    beside = std::thread([&] {
+      try {
+        meanwhile();
+      } catch (...) {
+        failed = std::current_exception();
+      }
+    });
   fl_open_display(display);
   if (beside.joinable()) beside.join();
+  if (failed) std::rethrow_exception(failed);
   XSetIOErrorHandler(display_lost);
   Fl_Window::default_xclass(program.c_str());
   const double dpi = resource_dpi();
