@@ -68,9 +68,10 @@ struct Calls {
 const Calls& lib();
 
 // Unloads libcups, with the libraries that came with it. Only when nothing that it made is
-// left (connections, requests, destinations, options), no call is running, and every thread
-// that made a call but this one has ended: libcups keeps a value for each thread that called
-// it, and frees it with its own code as the thread ends.
+// left (connections, requests, destinations, options), no call is running, and no thread but
+// this one that will end later has made a call that keeps libcups' state for the thread (all
+// but plain readers of a connection such as httpGetFd, which the deadline's watch makes):
+// libcups frees that state with its own code as the thread ends.
 void let_go();
 
 }  // namespace cups

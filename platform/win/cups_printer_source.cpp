@@ -13,6 +13,7 @@
 
 #include <cups/cups.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <map>
@@ -153,8 +154,12 @@ class CupsPrinterSource final : public PrinterSource {
     for (int i = 0; listing.dests && i < listing.dests.get_deleter().count && !asked; ++i) {
       if (device_name(listing.dests.get()[i]) == device) asked = &listing.dests.get()[i];
     }
+    // Once libcups was let go, a printer of the listing is asked for by its name.
     OwnedDests alone{nullptr, DestsDeleter{1}};
-    if (!asked && !listing.dests) {
+    const bool listed_printer =
+        std::any_of(listing.printers.begin(), listing.printers.end(),
+                    [&](const InstalledPrinter& printer) { return printer.device == device; });
+    if (!asked && let_go_ && listed_printer) {
       const std::size_t slash = device.find('/');
       const std::string name = device.substr(0, slash);
       const std::string instance = slash == std::string::npos ? "" : device.substr(slash + 1);

@@ -105,21 +105,24 @@ std::string OpenDisplay(const char* program_name, const std::function<void()>& m
   setenv("XCOMPOSEFILE", "/dev/null", 1);
   // The options change the environment for a moment: before `meanwhile` starts.
   read_toolkit_options();
+  // Set before `meanwhile` starts: a display lost while it runs ends the program at once, with
+  // no exit() that would end what the other thread still uses.
+  XSetIOErrorHandler(display_lost);
   // What `meanwhile` throws goes on from here, as though it had run on this thread.
   std::exception_ptr failed;
-  std::thread beside;
-  if (meanwhile)
-    beside = std::thread([&] {
-      try {
-        meanwhile();
-      } catch (...) {
-        failed = std::current_exception();
-      }
-    });
-  fl_open_display(display);
-  if (beside.joinable()) beside.join();
+  {
+    std::jthread beside;
+    if (meanwhile)
+      beside = std::jthread([&] {
+        try {
+          meanwhile();
+        } catch (...) {
+          failed = std::current_exception();
+        }
+      });
+    fl_open_display(display);
+  }
   if (failed) std::rethrow_exception(failed);
-  XSetIOErrorHandler(display_lost);
   Fl_Window::default_xclass(program.c_str());
   const double dpi = resource_dpi();
   scale = scale_for(dpi > 0 ? dpi : screen_dpi());

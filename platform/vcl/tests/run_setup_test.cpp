@@ -66,6 +66,8 @@ class RunSetup : public ::testing::Test {
   static void SetUpTestSuite() {
     xvfb = std::make_unique<test_support::Xvfb>(1024, 768);
     setenv("DISPLAY", xvfb->display().c_str(), 1);
+    // The start asks the printer source in use: a made-up one, not the host's print server.
+    win_test::FakePrinterSource at_start;
     vcl::StartProgram();
   }
   static void TearDownTestSuite() {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "platform/win/printer_source.h"
@@ -93,6 +94,33 @@ TEST(CupsPrinters, PaperChoicesComeFromThePrintersOptions) {
   EXPECT_EQ(paper->default_size, "iso_a4_210x297mm");
   EXPECT_FALSE(paper->landscape);
   EXPECT_FALSE(win::printer_source().paper_choices("nonesuch").has_value());
+}
+
+// Once the source has let go of the server's library, what the server answered stays, and a
+// printer of the listing is asked for its paper anew, by its name; a printer that the listing
+// does not hold has none, though the server has it by now.
+TEST(CupsPrinters, AfterLettingGoTheListingStaysAndOnlyItsPrintersAreAskedForPaper) {
+  test_support::PrivateCups cups;
+  cups.add_queue({"add-printer", "alpha", "--media", "Letter"});
+  cups.add_printer("beta", true);
+  cups.apply_to_this_process();
+  ASSERT_EQ(win::printer_source().printers().size(), 2u);
+  win::printer_source().let_go();
+  cups.add_printer("gamma");
+
+  EXPECT_EQ(win::printer_source().printers().size(), 2u);
+  EXPECT_EQ(win::printer_source().default_entry().value_or("").substr(0, 5), "beta,");
+  const std::optional<win::PaperChoices> alpha = win::printer_source().paper_choices("alpha");
+  ASSERT_TRUE(alpha.has_value());
+  EXPECT_EQ(alpha->default_size, "na_letter_8.5x11in");
+  EXPECT_FALSE(win::printer_source().paper_choices("gamma").has_value());
+  EXPECT_FALSE(win::printer_source().paper_choices("alpha/keine").has_value());
+
+  // A setting that chooses the default anew is asked of the server again.
+  setenv("LPDEST", "gamma", 1);
+  EXPECT_EQ(win::printer_source().default_entry().value_or("").substr(0, 6), "gamma,");
+  EXPECT_EQ(win::printer_source().printers().size(), 3u);
+  unsetenv("LPDEST");
 }
 
 TEST(CupsPrinters, WithoutAServerThereAreNoPrintersAndNoDefault) {
