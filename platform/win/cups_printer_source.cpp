@@ -156,10 +156,9 @@ class CupsPrinterSource final : public PrinterSource {
     }
     // Once libcups was let go, a printer of the listing is asked for by its name.
     OwnedDests alone{nullptr, DestsDeleter{1}};
-    const bool listed_printer =
-        std::any_of(listing.printers.begin(), listing.printers.end(),
-                    [&](const InstalledPrinter& printer) { return printer.device == device; });
-    if (!asked && let_go_ && listed_printer) {
+    if (!asked && let_go_ && std::ranges::any_of(listing.printers, [&](const InstalledPrinter& p) {
+          return p.device == device;
+        })) {
       const std::size_t slash = device.find('/');
       const std::string name = device.substr(0, slash);
       const std::string instance = slash == std::string::npos ? "" : device.substr(slash + 1);
